@@ -1,0 +1,37 @@
+# Two commands on a fresh Debian 12 machine: `make run` and `make test`.
+PRESET_DEV     := dev
+PRESET_RELEASE := release
+JOBS           ?= $(shell nproc)
+SANITIZER_ENV  := ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 \
+                  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0 \
+                  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+
+.PHONY: all deps build build-release test run demo bench screens clean
+
+all: build
+
+deps:
+	bash scripts/install-deps
+
+build: deps
+	cmake --preset $(PRESET_DEV) >/dev/null
+	cmake --build --preset $(PRESET_DEV) -j $(JOBS)
+
+build-release: deps
+	cmake --preset $(PRESET_RELEASE) >/dev/null
+	cmake --build --preset $(PRESET_RELEASE) -j $(JOBS)
+
+test: build
+	$(SANITIZER_ENV) ctest --preset $(PRESET_DEV) -j $(JOBS)
+
+demo: build-release
+	bash scripts/make-demo build/release demo
+
+run: demo
+	bash scripts/run-program build/release demo
+
+bench: build-release
+	bash scripts/run-bench build/release
+
+clean:
+	rm -rf build

@@ -1,0 +1,76 @@
+// vendrox-admin: creates databases and manages what the program itself does not.
+#include <QCoreApplication>
+#include <QDir>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "cli/admin_commands.h"
+
+namespace {
+
+using vendrox::admin::Arguments;
+using vendrox::admin::Context;
+
+struct Command
+{
+    const char* name;
+    const char* usage;
+    const char* summary;
+    int (*run)(const Context&, const Arguments&);
+};
+
+const Command kCommands[] = {
+    {"init", "init FILE", "create an empty database with every table", vendrox::admin::runInit},
+    {"demo", "demo FILE", "create a new database with synthetic demo norms", vendrox::admin::runDemo},
+};
+
+void printUsage(FILE* out)
+{
+    std::fprintf(out, "usage: vendrox-admin [--db FILE] COMMAND [ARGS]\n\ncommands:\n");
+    for (const Command& c : kCommands)
+        std::fprintf(out, "  %-28s %s\n", c.usage, c.summary);
+    std::fprintf(out, "\n--db FILE names the database (default: Vendrox.db in the working folder).\n");
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    vendrox::StderrMessenger messenger("vendrox-admin: ");
+
+    std::string databasePath = QDir::current().filePath(QStringLiteral("Vendrox.db")).toStdString();
+    int i = 1;
+    while (i < argc && std::strncmp(argv[i], "--", 2) == 0) {
+        if (std::strcmp(argv[i], "--db") == 0 && i + 1 < argc) {
+            databasePath = argv[i + 1];
+            i += 2;
+        } else if (std::strcmp(argv[i], "--help") == 0) {
+            printUsage(stdout);
+            return 0;
+        } else {
+            break;
+        }
+    }
+    if (i >= argc) {
+        printUsage(stderr);
+        return 2;
+    }
+    const std::string name = argv[i++];
+    if (name == "help") {
+        printUsage(stdout);
+        return 0;
+    }
+    Arguments args(argv + i, argv + argc);
+    for (const Command& c : kCommands) {
+        if (name == c.name) {
+            Context context{databasePath, messenger};
+            return c.run(context, args);
+        }
+    }
+    std::fprintf(stderr, "vendrox-admin: unknown command '%s'\n", name.c_str());
+    printUsage(stderr);
+    return 2;
+}

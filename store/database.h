@@ -1,0 +1,171 @@
+// The one database connection, statements on it, and the one way a database error is shown.
+#pragma once
+
+#include <sql.h>
+#include <sqlext.h>
+
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <string_view>
+
+#include "support/messenger.h"
+
+namespace vendrox {
+
+struct Date;
+
+// How to reach the database. An empty connectionString means the SQLite ODBC driver on databasePath.
+struct ConnectionSettings
+{
+    std::string databasePath;     // the SQLite file
+    std::string sqliteDriver = "SQLite3";
+    std::string connectionString; // any other ODBC connection string (for example a PostgreSQL data source)
+    std::string user;             // DatabaseUser
+    std::string password;         // DatabasePassword; never printed, logged or shown
+
+    static ConnectionSettings forSqliteFile(const std::string& path)
+    {
+        ConnectionSettings s;
+        s.databasePath = path;
+        return s;
+    }
+};
+
+// The file name looked for in the working folder.
+inline constexpr const char* kDatabaseFileName = "Vendrox.db";
+
+// Every table the program reads or writes.
+inline constexpr const char* kSystemTables[] = {"TESTPERSON", "TESTDATA", "NAMEID", "NORMER", "INDEX_NORMER",
+                                                "B1",         "B2",       "B3",     "SEC"};
+
+class Database
+{
+public:
+    explicit Database(Messenger& messenger);
+    ~Database();
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    struct OpenOptions
+    {
+        bool verifyTables = true; // check that every system table can be read
+        bool createFile = false;  // allow the SQLite driver to create a missing file (database creation only)
+    };
+
+    // Connects; on failure shows the driver's message and returns false. A missing SQLite file is never created
+    // unless options.createFile is set.
+    bool OpenDatabase(const ConnectionSettings& settings, const OpenOptions& options);
+    bool OpenDatabase(const ConnectionSettings& settings) { return OpenDatabase(settings, OpenOptions{}); }
+    void CloseDatabase();
+    bool isOpen() const { return m_dbc != SQL_NULL_HDBC; }
+
+    // Shows the first diagnostic of the statement (or of the connection when stmt is null), text only, cut to
+    // 511 characters, captioned "Vendrox", OK only, no icon. Returns 0.
+    int ShowDatabaseError(SQLHSTMT stmt = SQL_NULL_HSTMT);
+    // The text ShowDatabaseError would show.
+    std::string diagnosticText(SQLHSTMT stmt = SQL_NULL_HSTMT) const;
+
+    // Commit or roll back the work since the last one (no-op in auto-commit mode).
+    bool commit();
+    bool rollback();
+
+    SQLHDBC connection() const { return m_dbc; }
+    SQLHENV environment() const { return m_env; }
+    Messenger& messenger() const { return m_messenger; }
+
+    // The connection string that OpenDatabase would use, with the password masked as "***".
+    static std::string describeConnection(const ConnectionSettings& settings);
+
+private:
+    void showText(const std::string& text);
+    static std::string buildConnectionString(const ConnectionSettings& settings, bool createFile,
+                                             std::string* error);
+
+    Messenger& m_messenger;
+    SQLHENV m_env = SQL_NULL_HENV;
+    SQLHDBC m_dbc = SQL_NULL_HDBC;
+};
+
+// Puts the connection into manual commit for its lifetime; rolls back unless commit() was called.
+class Transaction
+{
+public:
+    explicit Transaction(Database& db);
+    ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+
+    bool active() const { return m_active; }
+    bool commit(); // shows the driver's message on failure
+    void rollback();
+
+private:
+    void restoreAutoCommit();
+    Database& m_db;
+    bool m_active = false;
+    bool m_done = false;
+};
+
+enum class FetchResult { Row, NoRow, Error };
+
+// One statement on the connection, freed when it goes out of scope. Every failing call shows the driver's
+// message through Database::ShowDatabaseError and returns false.
+class Statement
+{
+public:
+    explicit Statement(Database& db);
+    ~Statement();
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    bool valid() const { return m_stmt != SQL_NULL_HSTMT; }
+    SQLHSTMT handle() const { return m_stmt; }
+    Database& database() const { return m_db; }
+
+    bool prepare(std::string_view sql);
+    bool execute();
+    bool execDirect(std::string_view sql);
+
+    // Input parameters, numbered from 1. The statement keeps copies of the values until it is freed.
+    bool bindInt(SQLUSMALLINT number, int32_t value);
+    bool bindText(SQLUSMALLINT number, std::string_view value, SQLULEN columnSize = 50);
+    bool bindDate(SQLUSMALLINT number, const Date& value);
+    bool bindNull(SQLUSMALLINT number, SQLSMALLINT sqlType);
+
+    // Result columns, numbered from 1; the targets must outlive the fetches.
+    bool bindColInt(SQLUSMALLINT number, int32_t* target, SQLLEN* indicator = nullptr);
+    bool bindColFloat(SQLUSMALLINT number, float* target, SQLLEN* indicator = nullptr);
+    bool bindColDate(SQLUSMALLINT number, SQL_DATE_STRUCT* target, SQLLEN* indicator = nullptr);
+
+    // Fetches the next row. A driver error is shown and reported as Error.
+    FetchResult fetch();
+    // Reads a text column of the current row (any length); NULL reads as empty.
+    bool getText(SQLUSMALLINT number, std::string& out);
+    // Reads an integer column of the current row; NULL reads as nullValue.
+    bool getInt(SQLUSMALLINT number, int32_t& out, int32_t nullValue = 0);
+    // Rows changed by the last UPDATE, INSERT or DELETE, or -1.
+    SQLLEN rowCount();
+    // Closes the cursor so that the statement can be executed again.
+    void closeCursor();
+    // With quiet set, failing calls are not shown (the caller reports them itself).
+    void setQuiet(bool quiet) { m_quiet = quiet; }
+
+private:
+    bool check(SQLRETURN rc);
+
+    Database& m_db;
+    SQLHSTMT m_stmt = SQL_NULL_HSTMT;
+    bool m_quiet = false;
+    // Stable storage for bound parameter values and their length indicators.
+    std::deque<std::string> m_texts;
+    std::deque<int32_t> m_ints;
+    std::deque<SQL_DATE_STRUCT> m_dates;
+    std::deque<SQLLEN> m_lengths;
+};
+
+// Converts between the record's dates and ODBC's.
+SQL_DATE_STRUCT toSqlDate(const Date& date);
+Date fromSqlDate(const SQL_DATE_STRUCT& date);
+
+} // namespace vendrox

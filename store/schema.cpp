@@ -1,0 +1,125 @@
+#include "store/schema.h"
+
+#include <filesystem>
+
+#include "scoring/test_record.h"
+
+namespace vendrox {
+
+std::vector<std::string> schemaStatements()
+{
+    std::vector<std::string> sql;
+    sql.push_back("CREATE TABLE TESTPERSON ("
+                  "ID INTEGER NOT NULL PRIMARY KEY, "
+                  "NAMN VARCHAR(50), ADRESS VARCHAR(50), TELEFON VARCHAR(50), NATIONALITET VARCHAR(50), "
+                  "HOMELANGUAGE VARCHAR(50), UTBILDNING VARCHAR(50), TESTAD_VID VARCHAR(50), "
+                  "TESTLEDARE VARCHAR(50), SEX INTEGER, AGE INTEGER, TESTDATE DATE, BORNDATE DATE, "
+                  "HANDEDNESS INTEGER, OTHER VARCHAR(50))");
+
+    std::string testdata = "CREATE TABLE TESTDATA (PERSONALDATA_ID INTEGER NOT NULL PRIMARY KEY, TD_TESTDATE DATE";
+    for (int field : kRawFieldsInDbOrder)
+        testdata += std::string(", ") + kRawFields[static_cast<size_t>(field)].column + " INTEGER";
+    testdata += ")";
+    sql.push_back(testdata);
+
+    sql.push_back("CREATE TABLE NAMEID (RECNO INTEGER NOT NULL PRIMARY KEY, IDNOW INTEGER NOT NULL)");
+    sql.push_back("INSERT INTO NAMEID (RECNO, IDNOW) VALUES (1, 0)");
+
+    std::string normer = "CREATE TABLE NORMER (NORMGRUPP VARCHAR(50), DELSKALA VARCHAR(50), DELGRUPP VARCHAR(50)";
+    for (int i = 1; i <= 19; ++i)
+        normer += ", S" + std::to_string(i) + " INTEGER";
+    normer += ")";
+    sql.push_back(normer);
+    sql.push_back("CREATE INDEX NORMER_KEYS ON NORMER (NORMGRUPP, DELSKALA, DELGRUPP)");
+
+    sql.push_back("CREATE TABLE INDEX_NORMER (NORMGRUPP VARCHAR(50), \"INDEX\" VARCHAR(50), SKAL INTEGER, "
+                  "IK INTEGER, PERC REAL, KONF_LOW90 INTEGER, KONF_HIGH90 INTEGER, KONF_LOW95 INTEGER, "
+                  "KONF_HIGH95 INTEGER)");
+    sql.push_back("CREATE INDEX INDEX_NORMER_KEYS ON INDEX_NORMER (NORMGRUPP, \"INDEX\", SKAL)");
+
+    const char* predictionKeys[] = {"HIK", "VIK", "PIK"};
+    for (int t = 0; t < 3; ++t) {
+        std::string table = "B" + std::to_string(t + 1);
+        std::string key = predictionKeys[t];
+        sql.push_back("CREATE TABLE " + table + " (" + key +
+                      " INTEGER, OAM INTEGER, OVM INTEGER, OM INTEGER, FAM INTEGER, FVM INTEGER, FAI INTEGER, "
+                      "GM INTEGER, AM INTEGER)");
+        sql.push_back("CREATE INDEX " + table + "_KEY ON " + table + " (" + key + ")");
+    }
+
+    // PASSWORD holds the hashed form of a password (about 100 characters).
+    sql.push_back("CREATE TABLE SEC (USERID VARCHAR(50) NOT NULL PRIMARY KEY, PASSWORD VARCHAR(255))");
+    sql.push_back("CREATE TABLE VENDROX_INFO (NAME VARCHAR(50) NOT NULL PRIMARY KEY, VALUE VARCHAR(255))");
+    return sql;
+}
+
+bool CreateSchema(Database& db)
+{
+    Transaction transaction(db);
+    if (!transaction.active())
+        return false;
+    for (const std::string& statement : schemaStatements()) {
+        Statement stmt(db);
+        if (!stmt.execDirect(statement))
+            return false;
+    }
+    return transaction.commit();
+}
+
+bool CreateDatabaseFile(const std::string& path, Messenger& messenger, const std::string& sqliteDriver)
+{
+    std::error_code ec;
+    if (std::filesystem::exists(path, ec)) {
+        messenger.show(kProgramCaption, "Filen finnes fra før og blir ikke endret: " + path, MessageIcon::Warning,
+                       MessageButtons::Ok);
+        return false;
+    }
+    Database db(messenger);
+    ConnectionSettings settings = ConnectionSettings::forSqliteFile(path);
+    settings.sqliteDriver = sqliteDriver;
+    Database::OpenOptions options;
+    options.verifyTables = false;
+    options.createFile = true;
+    if (!db.OpenDatabase(settings, options))
+        return false;
+    if (!CreateSchema(db)) {
+        db.CloseDatabase();
+        std::filesystem::remove(path, ec);
+        return false;
+    }
+    db.CloseDatabase();
+    return true;
+}
+
+std::string readDatabaseInfo(Database& db, const std::string& name)
+{
+    Statement stmt(db);
+    stmt.setQuiet(true); // an older database has no VENDROX_INFO table
+    std::string value;
+    if (stmt.bindText(1, name) && stmt.execDirect("SELECT VALUE FROM VENDROX_INFO WHERE NAME=?") &&
+        stmt.fetch() == FetchResult::Row)
+        stmt.getText(1, value);
+    return value;
+}
+
+bool writeDatabaseInfo(Database& db, const std::string& name, const std::string& value)
+{
+    Transaction transaction(db);
+    {
+        Statement remove(db);
+        if (!remove.bindText(1, name) || !remove.execDirect("DELETE FROM VENDROX_INFO WHERE NAME=?"))
+            return false;
+    }
+    Statement insert(db);
+    if (!insert.bindText(1, name) || !insert.bindText(2, value, 255) ||
+        !insert.execDirect("INSERT INTO VENDROX_INFO (NAME, VALUE) VALUES (?, ?)"))
+        return false;
+    return transaction.commit();
+}
+
+bool hasDemoNorms(Database& db)
+{
+    return readDatabaseInfo(db, kInfoNormSource) == kNormSourceDemo;
+}
+
+} // namespace vendrox

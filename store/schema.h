@@ -1,0 +1,27 @@
+// The tables of the program's database.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "store/database.h"
+
+namespace vendrox {
+
+// The CREATE statements of every table and index, in order.
+std::vector<std::string> schemaStatements();
+// Creates every table (with NAMEID's one row RECNO = 1, IDNOW = 0) in one transaction.
+bool CreateSchema(Database& db);
+// Creates a new SQLite database file with the empty schema. Refuses a file that exists.
+bool CreateDatabaseFile(const std::string& path, Messenger& messenger, const std::string& sqliteDriver = "SQLite3");
+
+// VENDROX_INFO: facts about the database; "NormSource" = "demo" marks synthetic norms.
+inline constexpr const char* kInfoNormSource = "NormSource";
+inline constexpr const char* kNormSourceDemo = "demo";
+// The value of a VENDROX_INFO row, or empty when there is none (or no such table).
+std::string readDatabaseInfo(Database& db, const std::string& name);
+bool writeDatabaseInfo(Database& db, const std::string& name, const std::string& value);
+// Whether the database's norms are the synthetic demo norms.
+bool hasDemoNorms(Database& db);
+
+} // namespace vendrox

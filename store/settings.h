@@ -1,0 +1,38 @@
+// The installation's settings file: how to reach the database.
+//
+// File: $XDG_CONFIG_HOME/vendrox/vendrox.conf (normally ~/.config/vendrox/vendrox.conf), INI format:
+//   [Database]
+//   ConnectionString=DSN=...       ; any ODBC connection string; empty: the SQLite file Vendrox.db
+//   SqliteDriver=SQLite3           ; the ODBC driver name of the SQLite file
+//   DatabaseUser=...
+//   DatabasePassword=...           ; read only when the file is readable by its owner alone
+#pragma once
+
+#include <string>
+
+#include "store/database.h"
+
+namespace vendrox {
+
+// One setting: its key in the file and its default.
+struct SettingKey
+{
+    const char* key;
+    const char* defaultValue;
+};
+
+namespace settings {
+inline constexpr SettingKey ConnectionString{"Database/ConnectionString", ""};
+inline constexpr SettingKey SqliteDriver{"Database/SqliteDriver", "SQLite3"};
+inline constexpr SettingKey DatabaseUser{"Database/DatabaseUser", ""};
+inline constexpr SettingKey DatabasePassword{"Database/DatabasePassword", ""};
+} // namespace settings
+
+// The settings file's path.
+std::string settingsFilePath();
+
+// The connection for a program started in workingFolder: the settings file's choice, else Vendrox.db there.
+// A password in a settings file that others can read is not used; warning then says why.
+ConnectionSettings readConnectionSettings(const std::string& workingFolder, std::string* warning = nullptr);
+
+} // namespace vendrox

@@ -1,0 +1,138 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "store/database.h"
+#include "store/schema.h"
+#include "support/test_database.h"
+
+namespace vendrox {
+namespace {
+
+TEST(Database, MissingFileFailsWithoutCreatingOne)
+{
+    QTemporaryDir dir;
+    const std::string path = dir.filePath("Vendrox.db").toStdString();
+    RecordingMessenger messenger;
+    Database db(messenger);
+    EXPECT_FALSE(db.OpenDatabase(ConnectionSettings::forSqliteFile(path)));
+    EXPECT_FALSE(db.isOpen());
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(path)));
+    ASSERT_EQ(messenger.messages().size(), 1u);
+    EXPECT_EQ(messenger.messages()[0].caption, "Vendrox");
+    EXPECT_EQ(messenger.messages()[0].icon, MessageIcon::None);
+    EXPECT_EQ(messenger.messages()[0].buttons, MessageButtons::Ok);
+    EXPECT_FALSE(messenger.messages()[0].text.empty());
+}
+
+TEST(Database, FileThatIsNotADatabaseFailsWithTheDriversText)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("Vendrox.db");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(4096, 'x'));
+    file.close();
+    RecordingMessenger messenger;
+    Database db(messenger);
+    EXPECT_FALSE(db.OpenDatabase(ConnectionSettings::forSqliteFile(path.toStdString())));
+    ASSERT_FALSE(messenger.empty());
+    EXPECT_NE(messenger.messages()[0].text.find("not a database"), std::string::npos) << messenger.texts()[0];
+}
+
+TEST(Database, MissingTableFailsAtOpenNamingIt)
+{
+    testing::TestDatabase fixture;
+    fixture.exec("DROP TABLE B2");
+    fixture.db().CloseDatabase();
+    RecordingMessenger messenger;
+    Database db(messenger);
+    EXPECT_FALSE(db.OpenDatabase(ConnectionSettings::forSqliteFile(fixture.path())));
+    ASSERT_EQ(messenger.messages().size(), 1u);
+    EXPECT_NE(messenger.messages()[0].text.find("B2"), std::string::npos) << messenger.texts()[0];
+}
+
+TEST(Database, FailedStatementShowsTheDriversTextOnly)
+{
+    testing::TestDatabase fixture;
+    Statement stmt(fixture.db());
+    EXPECT_FALSE(stmt.execDirect("SELECT NOSUCHCOLUMN FROM NAMEID"));
+    ASSERT_EQ(fixture.messenger().messages().size(), 1u);
+    const auto& message = fixture.messenger().messages()[0];
+    EXPECT_EQ(message.caption, "Vendrox");
+    EXPECT_NE(message.text.find("NOSUCHCOLUMN"), std::string::npos) << message.text;
+    EXPECT_EQ(message.text.find("HY000"), std::string::npos) << "the state is not shown";
+}
+
+TEST(Database, LongErrorTextIsCutTo511Characters)
+{
+    testing::TestDatabase fixture;
+    const std::string name(700, 'Q');
+    Statement stmt(fixture.db());
+    EXPECT_FALSE(stmt.execDirect("SELECT " + name + " FROM NAMEID"));
+    ASSERT_EQ(fixture.messenger().messages().size(), 1u);
+    EXPECT_EQ(fixture.messenger().messages()[0].text.size(), 511u);
+}
+
+TEST(Database, SchemaHasNameIdRowAndRefusesAnExistingFile)
+{
+    testing::TestDatabase fixture;
+    Statement stmt(fixture.db());
+    ASSERT_TRUE(stmt.execDirect("SELECT RECNO, IDNOW FROM NAMEID"));
+    ASSERT_EQ(stmt.fetch(), FetchResult::Row);
+    int32_t recno = 0, idnow = -1;
+    stmt.getInt(1, recno);
+    stmt.getInt(2, idnow);
+    EXPECT_EQ(recno, 1);
+    EXPECT_EQ(idnow, 0);
+    EXPECT_EQ(stmt.fetch(), FetchResult::NoRow);
+
+    RecordingMessenger messenger;
+    EXPECT_FALSE(CreateDatabaseFile(fixture.path(), messenger));
+    EXPECT_EQ(messenger.messages().size(), 1u);
+}
+
+TEST(Database, TextsTravelAsParametersAndComeBackUnchanged)
+{
+    testing::TestDatabase fixture;
+    const std::string tricky = "Ærlig' Øst; DROP TABLE SEC; -- å";
+    ASSERT_TRUE(writeDatabaseInfo(fixture.db(), "probe", tricky));
+    EXPECT_EQ(readDatabaseInfo(fixture.db(), "probe"), tricky);
+    EXPECT_FALSE(hasDemoNorms(fixture.db()));
+    ASSERT_TRUE(writeDatabaseInfo(fixture.db(), kInfoNormSource, kNormSourceDemo));
+    EXPECT_TRUE(hasDemoNorms(fixture.db()));
+    EXPECT_TRUE(fixture.messenger().empty());
+}
+
+TEST(Database, TransactionRollsBackUnlessCommitted)
+{
+    testing::TestDatabase fixture;
+    {
+        Transaction transaction(fixture.db());
+        ASSERT_TRUE(transaction.active());
+        Statement stmt(fixture.db());
+        ASSERT_TRUE(stmt.execDirect("UPDATE NAMEID SET IDNOW = 5 WHERE RECNO = 1"));
+    }
+    Statement read(fixture.db());
+    ASSERT_TRUE(read.execDirect("SELECT IDNOW FROM NAMEID"));
+    ASSERT_EQ(read.fetch(), FetchResult::Row);
+    int32_t idnow = -1;
+    read.getInt(1, idnow);
+    EXPECT_EQ(idnow, 0);
+}
+
+TEST(Database, PasswordIsNeverPartOfTheDescription)
+{
+    ConnectionSettings settings;
+    settings.connectionString = "DSN=clinic;PWD=secret1";
+    settings.user = "u";
+    EXPECT_EQ(Database::describeConnection(settings).find("secret1"), std::string::npos);
+    settings.connectionString = "DSN=clinic";
+    settings.password = "secret2";
+    EXPECT_EQ(Database::describeConnection(settings).find("secret2"), std::string::npos);
+}
+
+} // namespace
+} // namespace vendrox
