@@ -4,6 +4,12 @@
 #include <QHash>
 #include <QTextStream>
 
+// The resources live in a static library: register them before the first use.
+static void initResources()
+{
+    Q_INIT_RESOURCE(resources);
+}
+
 namespace vendrox {
 
 namespace {
@@ -39,6 +45,8 @@ QString unescape(const QString& text)
 
 bool loadStringTable(const QString& path)
 {
+    static const bool registered = (initResources(), true);
+    (void)registered;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
         return false;
