@@ -439,6 +439,18 @@ bool Statement::getInt(SQLUSMALLINT number, int32_t& out, int32_t nullValue)
     return true;
 }
 
+bool Statement::getDate(SQLUSMALLINT number, Date& out)
+{
+    if (!valid())
+        return false;
+    SQL_DATE_STRUCT value{};
+    SQLLEN indicator = 0;
+    if (!check(SQLGetData(m_stmt, number, SQL_C_TYPE_DATE, &value, sizeof value, &indicator)))
+        return false;
+    out = indicator == SQL_NULL_DATA ? Date{} : fromSqlDate(value);
+    return true;
+}
+
 SQLLEN Statement::rowCount()
 {
     SQLLEN count = -1;

@@ -144,6 +144,8 @@ public:
     bool getText(SQLUSMALLINT number, std::string& out);
     // Reads an integer column of the current row; NULL reads as nullValue.
     bool getInt(SQLUSMALLINT number, int32_t& out, int32_t nullValue = 0);
+    // Reads a date column of the current row; NULL reads as 0-0-0.
+    bool getDate(SQLUSMALLINT number, Date& out);
     // Rows changed by the last UPDATE, INSERT or DELETE, or -1.
     SQLLEN rowCount();
     // Closes the cursor so that the statement can be executed again.

@@ -1,25 +1,306 @@
 #include "store/test_store.h"
 
+#include <array>
+
 namespace vendrox {
 
-bool TestStore::storeNewTest(TestRecord&)
+namespace {
+
+// The eight texts of the person in column order.
+std::array<const std::string*, 8> personTexts(const PersonalData& p)
 {
-    return false;
+    return {&p.NAMN, &p.ADRESS, &p.TELEFON, &p.NATIONALITET, &p.HOMELANGUAGE, &p.UTBILDNING, &p.TESTAD_VID,
+            &p.TESTLEDARE};
 }
 
-bool TestStore::updateTest(const TestRecord&)
+std::array<std::string*, 8> personTexts(PersonalData& p)
 {
-    return false;
+    return {&p.NAMN, &p.ADRESS, &p.TELEFON, &p.NATIONALITET, &p.HOMELANGUAGE, &p.UTBILDNING, &p.TESTAD_VID,
+            &p.TESTLEDARE};
 }
 
-bool TestStore::deleteTest(const TestRecord&)
+// A text as the database holds it: at most kMaxTextChars characters, never a split UTF-8 sequence.
+std::string_view storedText(const std::string& text)
 {
-    return false;
+    size_t chars = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) {
+            if (chars == static_cast<size_t>(kMaxTextChars))
+                return std::string_view(text).substr(0, i);
+            ++chars;
+        }
+    }
+    return text;
 }
 
-bool TestStore::loadTest(int32_t, TestRecord&)
+// Binds the 14 person values after the ID, from parameter first on, in column order.
+bool bindPersonValues(Statement& stmt, SQLUSMALLINT first, const PersonalData& p)
 {
-    return false;
+    SQLUSMALLINT n = first;
+    for (const std::string* text : personTexts(p))
+        if (!stmt.bindText(n++, storedText(*text)))
+            return false;
+    return stmt.bindInt(n++, p.SEX) && stmt.bindInt(n++, p.AGE) && stmt.bindDate(n++, p.TESTDATE) &&
+           stmt.bindDate(n++, p.BORNDATE) && stmt.bindInt(n++, p.HANDEDNESS) &&
+           stmt.bindText(n++, storedText(p.OTHER));
+}
+
+const char* rawColumn(size_t dbIndex)
+{
+    return kRawFields[static_cast<size_t>(kRawFieldsInDbOrder[dbIndex])].column;
+}
+
+} // namespace
+
+void TestStore::showMissing(int32_t id)
+{
+    m_db.messenger().show(kProgramCaption,
+                          "Testen med nummer " + std::to_string(id) +
+                              " finnes ikke i databasen. Den kan være slettet fra en annen maskin. "
+                              "Ingenting ble lagret.",
+                          MessageIcon::Warning, MessageButtons::Ok);
+}
+
+bool TestStore::DoReadNameID()
+{
+    Statement stmt(m_db);
+    if (!stmt.execDirect("SELECT IDNOW FROM NAMEID WHERE RECNO = 1"))
+        return false;
+    FetchResult fetched = stmt.fetch();
+    if (fetched == FetchResult::Error)
+        return false;
+    if (fetched == FetchResult::NoRow) {
+        m_db.messenger().show(kProgramCaption, "Tabellen NAMEID mangler raden med RECNO = 1.", MessageIcon::None,
+                              MessageButtons::Ok);
+        return false;
+    }
+    int32_t value = 0;
+    if (!stmt.getInt(1, value))
+        return false;
+    m_idCounter = value;
+    return true;
+}
+
+int32_t TestStore::DoReadUpdateNameID(PersonalData& personal)
+{
+    // Raised and read back on the connection, so that two programs sharing a database never get the same number.
+    {
+        Statement raise(m_db);
+        if (!raise.execDirect("UPDATE NAMEID SET IDNOW = IDNOW + 1 WHERE RECNO = 1"))
+            return -1;
+        if (raise.rowCount() != 1) {
+            m_db.messenger().show(kProgramCaption, "Tabellen NAMEID mangler raden med RECNO = 1.",
+                                  MessageIcon::None, MessageButtons::Ok);
+            return -1;
+        }
+    }
+    if (!DoReadNameID())
+        return -1;
+    personal.ID = m_idCounter;
+    return m_idCounter;
+}
+
+int TestStore::DoInsertPD(PersonalData& personal)
+{
+    if (DoReadUpdateNameID(personal) == -1) {
+        m_db.messenger().show(kProgramCaption, "Error in DoInsertPD. DoReadUpdateNameID failed", MessageIcon::None,
+                              MessageButtons::Ok);
+        return 0;
+    }
+    Statement stmt(m_db);
+    if (!stmt.prepare("INSERT INTO TESTPERSON (ID, NAMN, ADRESS, TELEFON, NATIONALITET, HOMELANGUAGE, UTBILDNING, "
+                      "TESTAD_VID, TESTLEDARE, SEX, AGE, TESTDATE, BORNDATE, HANDEDNESS, OTHER) "
+                      "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"))
+        return 0;
+    if (!stmt.bindInt(1, personal.ID) || !bindPersonValues(stmt, 2, personal) || !stmt.execute())
+        return 0;
+    return 1;
+}
+
+int TestStore::DoInsertTD(const PersonalData& personal, const TestData& test)
+{
+    std::string sql = "INSERT INTO TESTDATA (PERSONALDATA_ID, TD_TESTDATE";
+    std::string marks = "?, ?";
+    for (size_t i = 0; i < kRawScoreCount; ++i) {
+        sql += std::string(", ") + rawColumn(i);
+        marks += ", ?";
+    }
+    sql += ") VALUES (" + marks + ")";
+
+    Statement stmt(m_db);
+    if (!stmt.prepare(sql) || !stmt.bindInt(1, personal.ID) || !stmt.bindDate(2, test.TD_TESTDATE))
+        return 0;
+    for (size_t i = 0; i < kRawScoreCount; ++i)
+        if (!stmt.bindInt(static_cast<SQLUSMALLINT>(3 + i), test[kRawFieldsInDbOrder[i]]))
+            return 0;
+    return stmt.execute() ? 1 : 0;
+}
+
+int TestStore::DoUpdatePD(const PersonalData& personal)
+{
+    Statement stmt(m_db);
+    if (!stmt.prepare("UPDATE TESTPERSON SET NAMN=?, ADRESS=?, TELEFON=?, NATIONALITET=?, HOMELANGUAGE=?, "
+                      "UTBILDNING=?, TESTAD_VID=?, TESTLEDARE=?, SEX=?, AGE=?, TESTDATE=?, BORNDATE=?, "
+                      "HANDEDNESS=?, OTHER=? WHERE ID=?"))
+        return 0;
+    if (!bindPersonValues(stmt, 1, personal) || !stmt.bindInt(15, personal.ID) || !stmt.execute())
+        return 0;
+    if (stmt.rowCount() != 1) {
+        showMissing(personal.ID);
+        return 0;
+    }
+    return 1;
+}
+
+int TestStore::DoUpdateTD(const PersonalData& personal, const TestData& test)
+{
+    std::string sql = "UPDATE TESTDATA SET ";
+    for (size_t i = 0; i < kRawScoreCount; ++i)
+        sql += std::string(i ? ", " : "") + rawColumn(i) + "=?";
+    sql += " WHERE PERSONALDATA_ID=?";
+
+    Statement stmt(m_db);
+    if (!stmt.prepare(sql))
+        return 0;
+    for (size_t i = 0; i < kRawScoreCount; ++i)
+        if (!stmt.bindInt(static_cast<SQLUSMALLINT>(1 + i), test[kRawFieldsInDbOrder[i]]))
+            return 0;
+    if (!stmt.bindInt(kRawScoreCount + 1, personal.ID) || !stmt.execute())
+        return 0;
+    if (stmt.rowCount() != 1) {
+        showMissing(personal.ID);
+        return 0;
+    }
+    return 1;
+}
+
+bool TestStore::DoReadPD(int32_t id, PersonalData& personal)
+{
+    Statement stmt(m_db);
+    if (!stmt.prepare("SELECT ID, NAMN, ADRESS, TELEFON, NATIONALITET, HOMELANGUAGE, UTBILDNING, TESTAD_VID, "
+                      "TESTLEDARE, SEX, AGE, TESTDATE, BORNDATE, HANDEDNESS, OTHER FROM TESTPERSON WHERE ID = ?") ||
+        !stmt.bindInt(1, id) || !stmt.execute())
+        return false;
+    FetchResult fetched = stmt.fetch();
+    if (fetched == FetchResult::Error)
+        return false;
+    if (fetched == FetchResult::NoRow) {
+        m_db.messenger().show(kProgramCaption, "Fant ingen test med nummer " + std::to_string(id) + " i databasen.",
+                              MessageIcon::None, MessageButtons::Ok);
+        return false;
+    }
+    PersonalData read;
+    SQLUSMALLINT n = 1;
+    if (!stmt.getInt(n++, read.ID))
+        return false;
+    for (std::string* text : personTexts(read))
+        if (!stmt.getText(n++, *text))
+            return false;
+    if (!stmt.getInt(n++, read.SEX) || !stmt.getInt(n++, read.AGE) || !stmt.getDate(n++, read.TESTDATE) ||
+        !stmt.getDate(n++, read.BORNDATE) || !stmt.getInt(n++, read.HANDEDNESS) || !stmt.getText(n++, read.OTHER))
+        return false;
+    personal = std::move(read);
+    return true;
+}
+
+int TestStore::DoReadTD(const PersonalData& personal, TestData& test)
+{
+    std::string sql = "SELECT TD_TESTDATE";
+    for (size_t i = 0; i < kRawScoreCount; ++i)
+        sql += std::string(", ") + rawColumn(i);
+    sql += " FROM TESTDATA WHERE PERSONALDATA_ID = ?";
+
+    Statement stmt(m_db);
+    if (!stmt.prepare(sql) || !stmt.bindInt(1, personal.ID) || !stmt.execute())
+        return kReadTDError;
+    FetchResult fetched = stmt.fetch();
+    if (fetched == FetchResult::Error)
+        return kReadTDError;
+    if (fetched == FetchResult::NoRow)
+        return kReadTDNoRow;
+    TestData read;
+    if (!stmt.getDate(1, read.TD_TESTDATE))
+        return kReadTDError;
+    for (size_t i = 0; i < kRawScoreCount; ++i)
+        // A raw score column that holds no value reads as "not given".
+        if (!stmt.getInt(static_cast<SQLUSMALLINT>(2 + i), read[kRawFieldsInDbOrder[i]], MissingScore))
+            return kReadTDError;
+    test = read;
+    return kReadTDFound;
+}
+
+int TestStore::DoDeletePD(const PersonalData& personal)
+{
+    Statement stmt(m_db);
+    if (!stmt.prepare("DELETE FROM TESTPERSON WHERE ID = ?") || !stmt.bindInt(1, personal.ID) || !stmt.execute())
+        return 0;
+    if (stmt.rowCount() != 1) {
+        showMissing(personal.ID);
+        return 0;
+    }
+    return 1;
+}
+
+int TestStore::DoDeleteTD(const PersonalData& personal)
+{
+    Statement stmt(m_db);
+    if (!stmt.prepare("DELETE FROM TESTDATA WHERE PERSONALDATA_ID = ?") || !stmt.bindInt(1, personal.ID) ||
+        !stmt.execute())
+        return 0;
+    return 1;
+}
+
+bool TestStore::storeNewTest(TestRecord& record)
+{
+    const int32_t counterBefore = m_idCounter;
+    PersonalData person = record.personal;
+    bool stored = false;
+    {
+        Transaction transaction(m_db);
+        stored = transaction.active() && DoInsertPD(person) == 1 && DoInsertTD(person, record.test) == 1 &&
+                 transaction.commit();
+    }
+    if (!stored) {
+        m_idCounter = counterBefore;
+        return false;
+    }
+    record.personal.ID = person.ID;
+    return true;
+}
+
+bool TestStore::updateTest(const TestRecord& record)
+{
+    Transaction transaction(m_db);
+    return transaction.active() && DoUpdatePD(record.personal) == 1 &&
+           DoUpdateTD(record.personal, record.test) == 1 && transaction.commit();
+}
+
+bool TestStore::deleteTest(const TestRecord& record)
+{
+    Transaction transaction(m_db);
+    return transaction.active() && DoDeletePD(record.personal) == 1 && DoDeleteTD(record.personal) == 1 &&
+           transaction.commit();
+}
+
+bool TestStore::loadTest(int32_t id, TestRecord& record)
+{
+    PersonalData person;
+    if (!DoReadPD(id, person))
+        return false;
+    TestData test;
+    int found = DoReadTD(person, test);
+    if (found == kReadTDNoRow) {
+        m_db.messenger().show(kProgramCaption,
+                              "Testen med nummer " + std::to_string(id) +
+                                  " har ingen råpoeng i databasen og kan ikke vises. Den kan slettes.",
+                              MessageIcon::Warning, MessageButtons::Ok);
+        return false;
+    }
+    if (found != kReadTDFound)
+        return false;
+    record.personal = std::move(person);
+    record.test = test;
+    return true;
 }
 
 } // namespace vendrox

@@ -1,0 +1,343 @@
+#include <gtest/gtest.h>
+
+#include "store/test_store.h"
+#include "support/test_database.h"
+
+namespace vendrox {
+namespace {
+
+int32_t queryInt(Database& db, const std::string& sql)
+{
+    Statement stmt(db);
+    int32_t value = -12345;
+    if (!stmt.execDirect(sql) || stmt.fetch() != FetchResult::Row || !stmt.getInt(1, value))
+        ADD_FAILURE() << "query failed: " << sql;
+    return value;
+}
+
+std::string queryText(Database& db, const std::string& sql)
+{
+    Statement stmt(db);
+    std::string value;
+    if (!stmt.execDirect(sql) || stmt.fetch() != FetchResult::Row || !stmt.getText(1, value))
+        ADD_FAILURE() << "query failed: " << sql;
+    return value;
+}
+
+// A test with a distinct value in every field, Norwegian letters in the texts.
+TestRecord sampleRecord()
+{
+    TestRecord r;
+    PersonalData& p = r.personal;
+    p.NAMN = "Øystein Ærlig-Åsheim";
+    p.ADRESS = "Bjørkeveien 7, 0571 Oslo";
+    p.TELEFON = "+47 22 33 44 55";
+    p.NATIONALITET = "Norsk";
+    p.HOMELANGUAGE = "Bokmål";
+    p.UTBILDNING = "Høyskole";
+    p.TESTAD_VID = "Sørlandet sykehus";
+    p.TESTLEDARE = "Kari Nordmann";
+    p.SEX = 2;
+    p.AGE = 67; // deliberately not the age the dates give
+    p.TESTDATE = Date{2024, 3, 15};
+    p.BORNDATE = Date{1950, 12, 31};
+    p.HANDEDNESS = 3;
+    p.OTHER = "Brukte briller; «merknad» 'sitat'";
+    r.test.TD_TESTDATE = Date{2024, 3, 16};
+    for (int i = 0; i < kRawScoreCount; ++i)
+        r.test[i] = 100 + i;
+    r.test[OP_I_B] = MissingScore;
+    return r;
+}
+
+void expectSameTest(const TestRecord& a, const TestRecord& b)
+{
+    const PersonalData& p = a.personal;
+    const PersonalData& q = b.personal;
+    EXPECT_EQ(p.ID, q.ID);
+    EXPECT_EQ(p.NAMN, q.NAMN);
+    EXPECT_EQ(p.ADRESS, q.ADRESS);
+    EXPECT_EQ(p.TELEFON, q.TELEFON);
+    EXPECT_EQ(p.NATIONALITET, q.NATIONALITET);
+    EXPECT_EQ(p.HOMELANGUAGE, q.HOMELANGUAGE);
+    EXPECT_EQ(p.UTBILDNING, q.UTBILDNING);
+    EXPECT_EQ(p.TESTAD_VID, q.TESTAD_VID);
+    EXPECT_EQ(p.TESTLEDARE, q.TESTLEDARE);
+    EXPECT_EQ(p.SEX, q.SEX);
+    EXPECT_EQ(p.AGE, q.AGE);
+    EXPECT_EQ(p.TESTDATE, q.TESTDATE);
+    EXPECT_EQ(p.BORNDATE, q.BORNDATE);
+    EXPECT_EQ(p.HANDEDNESS, q.HANDEDNESS);
+    EXPECT_EQ(p.OTHER, q.OTHER);
+    EXPECT_EQ(a.test.TD_TESTDATE, b.test.TD_TESTDATE);
+    for (int i = 0; i < kRawScoreCount; ++i)
+        EXPECT_EQ(a.test[i], b.test[i]) << kRawFields[static_cast<size_t>(i)].column;
+}
+
+class TestStoreTest : public ::testing::Test
+{
+protected:
+    testing::TestDatabase fixture;
+    Database& db = fixture.db();
+    RecordingMessenger& messenger = fixture.messenger();
+    TestStore store{db};
+};
+
+TEST_F(TestStoreTest, StoresUnderTheNextNumberAndReadsEveryFieldBack)
+{
+    fixture.exec("UPDATE NAMEID SET IDNOW = 41 WHERE RECNO = 1");
+    TestRecord record = sampleRecord();
+    ASSERT_TRUE(store.storeNewTest(record));
+    EXPECT_EQ(record.personal.ID, 42);
+    EXPECT_EQ(store.idCounter(), 42);
+    EXPECT_EQ(queryInt(db, "SELECT IDNOW FROM NAMEID WHERE RECNO = 1"), 42);
+    EXPECT_EQ(queryInt(db, "SELECT COUNT(*) FROM TESTPERSON WHERE ID = 42"), 1);
+    EXPECT_EQ(queryInt(db, "SELECT COUNT(*) FROM TESTDATA WHERE PERSONALDATA_ID = 42"), 1);
+
+    TestRecord loaded;
+    ASSERT_TRUE(store.loadTest(42, loaded));
+    expectSameTest(record, loaded);
+    EXPECT_TRUE(messenger.empty()) << messenger.texts()[0];
+
+    // The texts are stored as UTF-8, byte for byte.
+    EXPECT_EQ(queryText(db, "SELECT NAMN FROM TESTPERSON WHERE ID = 42"), "Øystein Ærlig-Åsheim");
+}
+
+TEST_F(TestStoreTest, NumbersFollowOneAnotherAcrossStores)
+{
+    TestRecord first = sampleRecord();
+    TestRecord second = sampleRecord();
+    ASSERT_TRUE(store.storeNewTest(first));
+    ASSERT_TRUE(store.storeNewTest(second));
+    EXPECT_EQ(first.personal.ID, 1);
+    EXPECT_EQ(second.personal.ID, 2);
+    // A second program on the same database takes the next number, not one it read earlier.
+    TestStore other(db);
+    TestRecord third = sampleRecord();
+    ASSERT_TRUE(other.storeNewTest(third));
+    EXPECT_EQ(third.personal.ID, 3);
+}
+
+TEST_F(TestStoreTest, VisualReproductionColumnsGoFigureByFigure)
+{
+    TestRecord record = sampleRecord();
+    ASSERT_TRUE(store.storeNewTest(record));
+    // The record keeps the three blocks apart; the table goes figure by figure.
+    const char* figures = "ABCDE";
+    for (int f = 0; f < 5; ++f) {
+        std::string suffix = std::string("_") + figures[f];
+        std::string where = " FROM TESTDATA WHERE PERSONALDATA_ID = 1";
+        EXPECT_EQ(queryInt(db, "SELECT VR_I" + suffix + where), 100 + VR_I_A + f);
+        EXPECT_EQ(queryInt(db, "SELECT VR_II" + suffix + where), 100 + VR_II_A + f);
+        EXPECT_EQ(queryInt(db, "SELECT VR_II_Kopiering" + suffix + where), 100 + VR_II_Kopiering_A + f);
+    }
+    // VR_II_A is the table's 42nd column.
+    Statement stmt(db);
+    ASSERT_TRUE(stmt.execDirect("SELECT * FROM TESTDATA"));
+    ASSERT_EQ(stmt.fetch(), FetchResult::Row);
+    for (SQLUSMALLINT column = 1; column < 42; ++column) {
+        int32_t skip = 0;
+        ASSERT_TRUE(stmt.getInt(column, skip));
+    }
+    int32_t atColumn42 = 0;
+    ASSERT_TRUE(stmt.getInt(42, atColumn42));
+    EXPECT_EQ(atColumn42, 100 + VR_II_A);
+}
+
+TEST_F(TestStoreTest, EdgeValuesSurviveTheRoundTrip)
+{
+    fixture.exec("UPDATE NAMEID SET IDNOW = 40000 WHERE RECNO = 1");
+    TestRecord record = sampleRecord();
+    for (int i = 0; i < kRawScoreCount; ++i)
+        record.test[i] = MissingScore;
+    record.personal.NAMN.clear();
+    record.personal.BORNDATE = Date{}; // not entered
+    record.personal.AGE = 0;
+    record.personal.OTHER = std::string(49, 'x');
+    ASSERT_TRUE(store.storeNewTest(record));
+    EXPECT_EQ(record.personal.ID, 40001);
+    TestRecord loaded;
+    ASSERT_TRUE(store.loadTest(40001, loaded));
+    expectSameTest(record, loaded);
+}
+
+TEST_F(TestStoreTest, TextsLongerThanTheColumnAreCutAtACharacter)
+{
+    TestRecord record = sampleRecord();
+    record.personal.NAMN = std::string(48, 'a') + "øæå";
+    ASSERT_TRUE(store.storeNewTest(record));
+    TestRecord loaded;
+    ASSERT_TRUE(store.loadTest(record.personal.ID, loaded));
+    EXPECT_EQ(loaded.personal.NAMN, std::string(48, 'a') + "ø");
+}
+
+TEST_F(TestStoreTest, NullTextsAndScoresReadAsEmptyAndMissing)
+{
+    fixture.exec("INSERT INTO TESTPERSON (ID, SEX, AGE) VALUES (7, 1, 30)");
+    fixture.exec("INSERT INTO TESTDATA (PERSONALDATA_ID, BSS) VALUES (7, 12)");
+    TestRecord loaded = sampleRecord();
+    ASSERT_TRUE(store.loadTest(7, loaded));
+    EXPECT_EQ(loaded.personal.ID, 7);
+    EXPECT_EQ(loaded.personal.NAMN, "");
+    EXPECT_EQ(loaded.personal.OTHER, "");
+    EXPECT_EQ(loaded.personal.BORNDATE, Date{});
+    EXPECT_EQ(loaded.test[BSS], 12);
+    EXPECT_EQ(loaded.test[SR_Fram], MissingScore);
+}
+
+TEST_F(TestStoreTest, UpdateRewritesEverythingButTheEntryDateAndNumber)
+{
+    TestRecord record = sampleRecord();
+    ASSERT_TRUE(store.storeNewTest(record));
+    const int32_t id = record.personal.ID;
+
+    TestRecord changed = record;
+    changed.personal.NAMN = "Åse Ødegård";
+    changed.personal.AGE = 68;
+    changed.personal.BORNDATE = Date{1949, 1, 2};
+    changed.personal.OTHER = "";
+    changed.test.TD_TESTDATE = Date{2030, 1, 1}; // must not be written
+    for (int i = 0; i < kRawScoreCount; ++i)
+        changed.test[i] = 200 + i;
+    changed.test[VR_II_A + 2] = MissingScore;
+    ASSERT_TRUE(store.updateTest(changed));
+
+    TestRecord loaded;
+    ASSERT_TRUE(store.loadTest(id, loaded));
+    TestRecord expected = changed;
+    expected.test.TD_TESTDATE = record.test.TD_TESTDATE;
+    expectSameTest(expected, loaded);
+    EXPECT_EQ(queryInt(db, "SELECT COUNT(*) FROM TESTPERSON"), 1);
+    EXPECT_EQ(queryInt(db, "SELECT IDNOW FROM NAMEID"), id);
+    EXPECT_TRUE(messenger.empty());
+}
+
+TEST_F(TestStoreTest, DeleteRemovesPersonAndScores)
+{
+    TestRecord a = sampleRecord();
+    TestRecord b = sampleRecord();
+    ASSERT_TRUE(store.storeNewTest(a));
+    ASSERT_TRUE(store.storeNewTest(b));
+    ASSERT_TRUE(store.deleteTest(a));
+    EXPECT_EQ(queryInt(db, "SELECT COUNT(*) FROM TESTPERSON"), 1);
+    EXPECT_EQ(queryInt(db, "SELECT COUNT(*) FROM TESTDATA"), 1);
+    EXPECT_EQ(queryInt(db, "SELECT COUNT(*) FROM TESTDATA WHERE PERSONALDATA_ID = " + std::to_string(b.personal.ID)),
+              1);
+}
+
+TEST_F(TestStoreTest, FailureWhileStoringLeavesNothingAndTheCounterUnchanged)
+{
+    fixture.exec("UPDATE NAMEID SET IDNOW = 41 WHERE RECNO = 1");
+    fixture.exec("CREATE TRIGGER refuse_scores BEFORE INSERT ON TESTDATA BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    TestRecord record = sampleRecord();
+    record.personal.ID = 0;
+    EXPECT_FALSE(store.storeNewTest(record));
+    EXPECT_EQ(record.personal.ID, 0);
+    EXPECT_EQ(queryInt(db, "SELECT IDNOW FROM NAMEID WHERE RECNO = 1"), 41);
+    EXPECT_EQ(queryInt(db, "SELECT COUNT(*) FROM TESTPERSON"), 0);
+    EXPECT_EQ(queryInt(db, "SELECT COUNT(*) FROM TESTDATA"), 0);
+    ASSERT_FALSE(messenger.empty());
+    EXPECT_NE(messenger.messages()[0].text.find("refused"), std::string::npos) << messenger.texts()[0];
+
+    // Once the database accepts it again the same number is given out.
+    fixture.exec("DROP TRIGGER refuse_scores");
+    ASSERT_TRUE(store.storeNewTest(record));
+    EXPECT_EQ(record.personal.ID, 42);
+}
+
+TEST_F(TestStoreTest, FailureWhileUpdatingOrDeletingChangesNothing)
+{
+    TestRecord record = sampleRecord();
+    ASSERT_TRUE(store.storeNewTest(record));
+    fixture.exec("CREATE TRIGGER refuse_update BEFORE UPDATE ON TESTDATA BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    fixture.exec("CREATE TRIGGER refuse_delete BEFORE DELETE ON TESTDATA BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    TestRecord changed = record;
+    changed.personal.NAMN = "Endret";
+    EXPECT_FALSE(store.updateTest(changed));
+    EXPECT_FALSE(store.deleteTest(record));
+    EXPECT_EQ(messenger.messages().size(), 2u);
+
+    TestRecord loaded;
+    ASSERT_TRUE(store.loadTest(record.personal.ID, loaded));
+    expectSameTest(record, loaded);
+}
+
+TEST_F(TestStoreTest, UpdateAndDeleteOfAMissingTestFailWithAMessage)
+{
+    TestRecord kept = sampleRecord();
+    ASSERT_TRUE(store.storeNewTest(kept));
+    TestRecord gone = sampleRecord();
+    gone.personal.ID = 99;
+
+    EXPECT_FALSE(store.updateTest(gone));
+    ASSERT_EQ(messenger.messages().size(), 1u);
+    EXPECT_NE(messenger.messages()[0].text.find("99"), std::string::npos);
+    EXPECT_NE(messenger.messages()[0].text.find("finnes ikke"), std::string::npos);
+    EXPECT_EQ(messenger.messages()[0].icon, MessageIcon::Warning);
+
+    EXPECT_FALSE(store.deleteTest(gone));
+    EXPECT_EQ(messenger.messages().size(), 2u);
+    EXPECT_EQ(queryInt(db, "SELECT COUNT(*) FROM TESTPERSON"), 1);
+    EXPECT_EQ(queryInt(db, "SELECT COUNT(*) FROM TESTPERSON WHERE NAMN IS NULL"), 0);
+}
+
+TEST_F(TestStoreTest, PersonWithoutRawScoresCannotBeUpdatedButCanBeDeleted)
+{
+    // A person left without raw scores (by an older program that stored in two steps).
+    fixture.exec("INSERT INTO TESTPERSON (ID, NAMN) VALUES (5, 'Halv')");
+    TestRecord record = sampleRecord();
+    record.personal.ID = 5;
+    EXPECT_FALSE(store.updateTest(record));
+    EXPECT_EQ(queryText(db, "SELECT NAMN FROM TESTPERSON WHERE ID = 5"), "Halv");
+    EXPECT_EQ(messenger.messages().size(), 1u);
+
+    TestRecord loaded = sampleRecord();
+    EXPECT_FALSE(store.loadTest(5, loaded));
+    expectSameTest(sampleRecord(), loaded);
+    EXPECT_EQ(messenger.messages().size(), 2u);
+
+    EXPECT_TRUE(store.deleteTest(record));
+    EXPECT_EQ(queryInt(db, "SELECT COUNT(*) FROM TESTPERSON"), 0);
+}
+
+TEST_F(TestStoreTest, LoadingAMissingTestFailsAndLeavesTheRecord)
+{
+    TestRecord loaded = sampleRecord();
+    EXPECT_FALSE(store.loadTest(1234, loaded));
+    expectSameTest(sampleRecord(), loaded);
+    ASSERT_EQ(messenger.messages().size(), 1u);
+    EXPECT_NE(messenger.messages()[0].text.find("1234"), std::string::npos);
+}
+
+TEST_F(TestStoreTest, SingleOperationsReportTheirResults)
+{
+    fixture.exec("UPDATE NAMEID SET IDNOW = 9 WHERE RECNO = 1");
+    ASSERT_TRUE(store.DoReadNameID());
+    EXPECT_EQ(store.idCounter(), 9);
+
+    TestRecord record = sampleRecord();
+    ASSERT_EQ(store.DoInsertPD(record.personal), 1);
+    EXPECT_EQ(record.personal.ID, 10);
+    TestData scores = record.test;
+    EXPECT_EQ(store.DoReadTD(record.personal, scores), kReadTDNoRow);
+    EXPECT_EQ(scores.raw, record.test.raw); // untouched
+    ASSERT_EQ(store.DoInsertTD(record.personal, record.test), 1);
+    TestData read;
+    EXPECT_EQ(store.DoReadTD(record.personal, read), kReadTDFound);
+    EXPECT_EQ(read.raw, record.test.raw);
+
+    // A second insert under the same number is refused by the key.
+    EXPECT_EQ(store.DoInsertTD(record.personal, record.test), 0);
+    EXPECT_EQ(messenger.messages().size(), 1u);
+    messenger.clear();
+
+    fixture.exec("DELETE FROM NAMEID");
+    PersonalData another;
+    EXPECT_EQ(store.DoInsertPD(another), 0);
+    ASSERT_FALSE(messenger.empty());
+    EXPECT_EQ(messenger.messages().back().text, "Error in DoInsertPD. DoReadUpdateNameID failed");
+    EXPECT_EQ(queryInt(db, "SELECT COUNT(*) FROM TESTPERSON"), 1);
+}
+
+} // namespace
+} // namespace vendrox
