@@ -1,0 +1,73 @@
+#include "scoring/index_scores.h"
+
+#include <initializer_list>
+
+#include "scoring/process_measures.h"
+
+namespace vendrox {
+
+namespace {
+
+bool allPresent(std::initializer_list<int32_t> scaledScores)
+{
+    for (int32_t score : scaledScores) {
+        if (score == 0)
+            return false;
+    }
+    return true;
+}
+
+// Clears the record; for a complete index fills Sum and looks the clamped sum up.
+void computeIndex(IndexResult& result, const char* indexKey, bool complete, int32_t sum, NormSource& norms)
+{
+    result = IndexResult{};
+    if (!complete) {
+        result.Incomplete = 1;
+        return;
+    }
+    result.Sum = sum;
+    int32_t largest = 0;
+    int32_t smallest = 0;
+    // No range (no rows for the key, or an error already shown): the record keeps its cleared scores.
+    if (norms.LookupIndexRange(indexKey, largest, smallest) != LookupRow)
+        return;
+    int32_t lookupSum = sum;
+    if (sum < smallest)
+        lookupSum = smallest;
+    else if (sum > largest)
+        lookupSum = largest;
+    norms.LookupIndexRow(lookupSum, result, indexKey);
+}
+
+} // namespace
+
+void ComputeIndexScores(TestRecord& record, NormSource& norms)
+{
+    ScoreResults& s = record.scores;
+    const auto& sp = s.OrdinarieSP;
+    auto& primary = s.PrimäraIndex;
+    enum { OAM, OVM, OM, FAM, FVM, FAI, GM, AM };
+
+    computeIndex(primary[OAM], kPrimaryIndexKeys[OAM], allPresent({sp[0], sp[2]}), sp[0] + sp[2], norms);
+    computeIndex(primary[OVM], kPrimaryIndexKeys[OVM], allPresent({sp[1], sp[3]}), sp[1] + sp[3], norms);
+    computeIndex(primary[OM], kPrimaryIndexKeys[OM], !primary[OAM].Incomplete && !primary[OVM].Incomplete,
+                 primary[OAM].Sum + primary[OVM].Sum, norms);
+    computeIndex(primary[FAM], kPrimaryIndexKeys[FAM], allPresent({sp[6], sp[8]}), sp[6] + sp[8], norms);
+    computeIndex(primary[FVM], kPrimaryIndexKeys[FVM], allPresent({sp[7], sp[9]}), sp[7] + sp[9], norms);
+    computeIndex(primary[FAI], kPrimaryIndexKeys[FAI], allPresent({sp[10]}), sp[10], norms);
+    computeIndex(primary[GM], kPrimaryIndexKeys[GM],
+                 !primary[FAM].Incomplete && !primary[FVM].Incomplete && !primary[FAI].Incomplete,
+                 primary[FVM].Sum + primary[FAI].Sum + primary[FAM].Sum, norms);
+    computeIndex(primary[AM], kPrimaryIndexKeys[AM], allPresent({sp[4], sp[5]}), sp[4] + sp[5], norms);
+
+    const auto& ap = s.APDeltestSP;
+    auto& composite = s.APIndex;
+    computeIndex(composite[0], kAPIndexKeys[0], allPresent({ap[0], ap[2]}), ap[0] + ap[2], norms);
+    computeIndex(composite[1], kAPIndexKeys[1], allPresent({ap[1], ap[3]}), ap[1] + ap[3], norms);
+    computeIndex(composite[2], kAPIndexKeys[2], allPresent({ap[4], ap[5]}), ap[4] + ap[5], norms);
+    const bool retrievalComplete = allPresent({sp[10], sp[6], sp[8]});
+    computeIndex(composite[3], kAPIndexKeys[3], retrievalComplete,
+                 retrievalComplete ? RetrievalDifference(sp[10], sp[6], sp[8]) : 0, norms);
+}
+
+} // namespace vendrox
