@@ -1,0 +1,180 @@
+#include "store/norm_cache.h"
+
+#include <cmath>
+#include <limits>
+
+namespace vendrox {
+
+namespace {
+
+// Reads column number as SQL_C_TYPE into value; false with indicator NULL. Driver errors are shown.
+template <typename T>
+bool getColumn(Statement& stmt, SQLUSMALLINT number, SQLSMALLINT cType, T& value, bool& isNull)
+{
+    SQLLEN indicator = 0;
+    T target{};
+    SQLRETURN rc = SQLGetData(stmt.handle(), number, cType, &target, sizeof target, &indicator);
+    if (rc != SQL_SUCCESS && rc != SQL_SUCCESS_WITH_INFO) {
+        stmt.database().ShowDatabaseError(stmt.handle());
+        return false;
+    }
+    isNull = indicator == SQL_NULL_DATA;
+    if (!isNull)
+        value = target;
+    return true;
+}
+
+// The int32 that a SQL_C_SLONG column bound to an aggregate receives: the value with its fraction dropped.
+int32_t asBoundInt(double value)
+{
+    return static_cast<int32_t>(std::trunc(value));
+}
+
+} // namespace
+
+std::string CachedNormSource::normKey(std::string_view measureKey, std::string_view subgroupKey)
+{
+    std::string key;
+    key.reserve(measureKey.size() + subgroupKey.size() + 1);
+    key.append(measureKey).push_back('\0');
+    key.append(subgroupKey);
+    return key;
+}
+
+bool CachedNormSource::load()
+{
+    m_norms.clear();
+    m_indexes.clear();
+    return loadNormRows() && loadIndexRows();
+}
+
+bool CachedNormSource::loadNormRows()
+{
+    // Rows with a NULL key can never match a lookup. Rows come in the order the lookup would see them (the key
+    // index, then insertion order), so keeping the first row of each key gives the lookup's row.
+    static constexpr char kSql[] = "SELECT DELSKALA, DELGRUPP, S1, S2, S3, S4, S5, S6, S7, S8, S9, S10, S11, S12, "
+                                   "S13, S14, S15, S16, S17, S18, S19 FROM NORMER WHERE NORMGRUPP=? AND "
+                                   "DELSKALA IS NOT NULL AND DELGRUPP IS NOT NULL";
+    Statement stmt(m_db);
+    if (!stmt.bindText(1, NormGroupKey) || !stmt.execDirect(kSql))
+        return false;
+    for (;;) {
+        FetchResult fetched = stmt.fetch();
+        if (fetched == FetchResult::NoRow)
+            return true;
+        if (fetched == FetchResult::Error)
+            return false;
+        std::string measure;
+        std::string subgroup;
+        if (!stmt.getText(1, measure) || !stmt.getText(2, subgroup))
+            return false;
+        NormThresholds thresholds{};
+        for (SQLUSMALLINT i = 0; i < thresholds.size(); ++i) {
+            bool isNull = false;
+            // A NULL threshold reads as 0, as the lookup's zeroed row does.
+            if (!getColumn(stmt, static_cast<SQLUSMALLINT>(i + 3), SQL_C_SLONG, thresholds[i], isNull))
+                return false;
+        }
+        m_norms.try_emplace(normKey(measure, subgroup), thresholds);
+    }
+}
+
+bool CachedNormSource::loadIndexRows()
+{
+    static constexpr char kSql[] = "SELECT \"INDEX\", SKAL, IK, PERC, KONF_LOW90, KONF_HIGH90, KONF_LOW95, "
+                                   "KONF_HIGH95 FROM INDEX_NORMER WHERE NORMGRUPP=? AND \"INDEX\" IS NOT NULL AND "
+                                   "SKAL IS NOT NULL";
+    Statement stmt(m_db);
+    if (!stmt.bindText(1, NormGroupKey) || !stmt.execDirect(kSql))
+        return false;
+    for (;;) {
+        FetchResult fetched = stmt.fetch();
+        if (fetched == FetchResult::NoRow)
+            return true;
+        if (fetched == FetchResult::Error)
+            return false;
+        std::string indexKey;
+        double skal = 0;
+        bool isNull = false;
+        if (!stmt.getText(1, indexKey) || !getColumn(stmt, 2, SQL_C_DOUBLE, skal, isNull))
+            return false;
+        IndexRow row;
+        if (!getColumn(stmt, 3, SQL_C_SLONG, row.ik, isNull))
+            return false;
+        row.present[0] = !isNull;
+        if (!getColumn(stmt, 4, SQL_C_FLOAT, row.perc, isNull))
+            return false;
+        row.present[1] = !isNull;
+        for (SQLUSMALLINT i = 0; i < 4; ++i) {
+            if (!getColumn(stmt, static_cast<SQLUSMALLINT>(5 + i), SQL_C_SLONG, row.bounds[i], isNull))
+                return false;
+            row.present[2 + i] = !isNull;
+        }
+
+        IndexTable& table = m_indexes[indexKey];
+        if (!table.hasRange) {
+            table.hasRange = true;
+            table.maxSkal = table.minSkal = skal;
+        } else {
+            table.maxSkal = std::max(table.maxSkal, skal);
+            table.minSkal = std::min(table.minSkal, skal);
+        }
+        // Only a whole SKAL inside int32 can equal a sum; the first such row is the one a lookup finds.
+        if (skal == std::trunc(skal) && skal >= std::numeric_limits<int32_t>::min() &&
+            skal <= std::numeric_limits<int32_t>::max())
+            table.rows.try_emplace(static_cast<int32_t>(skal), row);
+    }
+}
+
+bool CachedNormSource::LookupNormRow(std::string_view measureKey, std::string_view subgroupKey,
+                                     NormThresholds& thresholds)
+{
+    auto found = m_norms.find(normKey(measureKey, subgroupKey));
+    if (found == m_norms.end())
+        return false;
+    thresholds = found->second;
+    return true;
+}
+
+int CachedNormSource::LookupIndexRange(std::string_view indexKey, int32_t& maxSum, int32_t& minSum)
+{
+    auto found = m_indexes.find(std::string(indexKey));
+    if (found == m_indexes.end() || !found->second.hasRange)
+        return LookupNoRow;
+    maxSum = asBoundInt(found->second.maxSkal);
+    minSum = asBoundInt(found->second.minSkal);
+    return LookupRow;
+}
+
+int CachedNormSource::LookupIndexRow(int32_t sum, IndexResult& result, std::string_view indexKey)
+{
+    auto table = m_indexes.find(std::string(indexKey));
+    if (table == m_indexes.end())
+        return LookupNoRow;
+    auto found = table->second.rows.find(sum);
+    if (found == table->second.rows.end())
+        return LookupNoRow;
+    const IndexRow& row = found->second;
+    if (row.present[0])
+        result.IK = row.ik;
+    if (row.present[1])
+        result.PERC = row.perc;
+    int32_t* bounds[4] = {&result.KONF_LOW90, &result.KONF_HIGH90, &result.KONF_LOW95, &result.KONF_HIGH95};
+    for (int i = 0; i < 4; ++i) {
+        if (row.present[2 + i])
+            *bounds[i] = row.bounds[i];
+    }
+    return LookupRow;
+}
+
+int CachedNormSource::LookupPredictionRange(int iqKind, int32_t& maxIq, int32_t& minIq)
+{
+    return m_odbc.LookupPredictionRange(iqKind, maxIq, minIq);
+}
+
+int CachedNormSource::LookupPredictedScores(int iqKind, int32_t iq, PredictedMemoryScores& scores)
+{
+    return m_odbc.LookupPredictedScores(iqKind, iq, scores);
+}
+
+} // namespace vendrox

@@ -1,0 +1,58 @@
+// NORMER and INDEX_NORMER read once into memory, for batch scoring. Answers exactly as OdbcNormSource does:
+// the first of duplicate rows, false or LookupNoRow for a missing one. The prediction tables are passed through.
+#pragma once
+
+#include <map>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "scoring/norm_source.h"
+#include "store/database.h"
+#include "store/norms.h"
+
+namespace vendrox {
+
+class CachedNormSource : public NormSource
+{
+public:
+    explicit CachedNormSource(Database& db) : m_db(db), m_odbc(db) {}
+
+    // Reads both norm tables of NormGroupKey; on a database error shows it and returns false.
+    bool load();
+
+    bool LookupNormRow(std::string_view measureKey, std::string_view subgroupKey,
+                       NormThresholds& thresholds) override;
+    int LookupIndexRange(std::string_view indexKey, int32_t& maxSum, int32_t& minSum) override;
+    int LookupIndexRow(int32_t sum, IndexResult& result, std::string_view indexKey) override;
+    int LookupPredictionRange(int iqKind, int32_t& maxIq, int32_t& minIq) override;
+    int LookupPredictedScores(int iqKind, int32_t iq, PredictedMemoryScores& scores) override;
+
+private:
+    // One INDEX_NORMER row; a NULL column leaves the caller's field as it was, as a bound column does.
+    struct IndexRow
+    {
+        int32_t ik = 0;
+        float perc = 0.0f;
+        int32_t bounds[4] = {};
+        bool present[6] = {}; // IK, PERC, the four bounds
+    };
+    struct IndexTable
+    {
+        bool hasRange = false;
+        double maxSkal = 0;
+        double minSkal = 0;
+        std::map<int32_t, IndexRow> rows; // by SKAL; only whole SKAL values can equal a sum
+    };
+
+    bool loadNormRows();
+    bool loadIndexRows();
+    static std::string normKey(std::string_view measureKey, std::string_view subgroupKey);
+
+    Database& m_db;
+    OdbcNormSource m_odbc;
+    std::unordered_map<std::string, NormThresholds> m_norms;
+    std::unordered_map<std::string, IndexTable> m_indexes;
+};
+
+} // namespace vendrox
