@@ -1,10 +1,193 @@
 #include "app/logon_dialog.h"
 
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+
+#include "app/string_table.h"
+#include "store/users.h"
+#include "support/messenger.h"
+
 namespace vendrox {
 
-bool RunLogonDialog(Database&, Messenger&, QWidget*)
+namespace {
+
+constexpr int kDialogWidth = 520;
+constexpr int kCheckHeight = 180;
+constexpr int kChangeHeight = 270;
+constexpr int kFieldChars = 10;
+constexpr int kMinChars = 3;
+
+QLineEdit* makeField(QWidget* parent, int x, int y, bool masked)
 {
-    return false;
+    auto* field = new QLineEdit(parent);
+    field->setGeometry(x, y, 200, 23);
+    field->setMaxLength(kFieldChars);
+    if (masked)
+        field->setEchoMode(QLineEdit::Password);
+    return field;
+}
+
+QLabel* makeLabel(QWidget* parent, int id, int x, int y)
+{
+    auto* label = new QLabel(loadString(id), parent);
+    label->move(x, y);
+    label->adjustSize();
+    return label;
+}
+
+} // namespace
+
+LogonDialog::LogonDialog(Database& db, Messenger& messenger, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint),
+      m_db(db), m_messenger(messenger)
+{
+    setModal(true);
+    setWindowTitle(loadString(53) + QString::fromUtf8(kProgramCaption));
+
+    m_heading = new QLabel(loadString(48), this);
+    m_heading->setGeometry(63, 33, 300, 25);
+    m_userNameLabel = makeLabel(this, 49, 13, 68);
+    m_userName = makeField(this, 170, 65, false);
+    m_passwordLabel = makeLabel(this, 50, 13, 103);
+    m_password = makeField(this, 170, 100, true);
+    m_newPasswordLabel = makeLabel(this, 51, 13, 168);
+    m_newPassword = makeField(this, 170, 165, true);
+    m_confirmLabel = makeLabel(this, 52, 13, 203);
+    m_confirm = makeField(this, 170, 200, true);
+    m_userNameLabel->setBuddy(m_userName);
+    m_passwordLabel->setBuddy(m_password);
+    m_newPasswordLabel->setBuddy(m_newPassword);
+    m_confirmLabel->setBuddy(m_confirm);
+
+    m_ok = new QPushButton(QStringLiteral("&OK"), this);
+    m_cancel = new QPushButton(QStringLiteral("&Avbryt"), this);
+    m_change = new QPushButton(QStringLiteral("&Endre passord"), this);
+    m_ok->setDefault(true);
+    m_cancel->setAutoDefault(false);
+    m_change->setAutoDefault(false);
+    m_change->setGeometry(400, 100, 110, 23);
+
+    setTabOrder(m_userName, m_password);
+    setTabOrder(m_password, m_newPassword);
+    setTabOrder(m_newPassword, m_confirm);
+    setTabOrder(m_confirm, m_ok);
+    setTabOrder(m_ok, m_cancel);
+    setTabOrder(m_cancel, m_change);
+
+    connect(m_ok, &QPushButton::clicked, this, &LogonDialog::onOk);
+    connect(m_cancel, &QPushButton::clicked, this, &LogonDialog::reject);
+    connect(m_change, &QPushButton::clicked, this, &LogonDialog::setChangeMode);
+
+    setCheckMode();
+}
+
+void LogonDialog::setCheckMode()
+{
+    m_changeMode = false;
+    // The new passwords are not kept once their fields are hidden.
+    m_newPassword->clear();
+    m_confirm->clear();
+    m_newPasswordLabel->hide();
+    m_newPassword->hide();
+    m_confirmLabel->hide();
+    m_confirm->hide();
+    m_ok->setGeometry(400, 23, 110, 23);
+    m_cancel->setGeometry(400, 55, 110, 23);
+    m_change->show();
+    setFixedSize(kDialogWidth, kCheckHeight);
+    centreOnDesktop();
+    m_userName->setFocus();
+}
+
+void LogonDialog::setChangeMode()
+{
+    m_changeMode = true;
+    m_newPasswordLabel->show();
+    m_newPassword->show();
+    m_confirmLabel->show();
+    m_confirm->show();
+    m_ok->setGeometry(400, 163, 110, 23);
+    m_cancel->setGeometry(400, 195, 110, 23);
+    m_change->hide();
+    setFixedSize(kDialogWidth, kChangeHeight);
+    centreOnDesktop();
+    m_userName->setFocus();
+}
+
+void LogonDialog::centreOnDesktop()
+{
+    QScreen* desktop = screen() ? screen() : QGuiApplication::primaryScreen();
+    if (!desktop)
+        return;
+    const QRect area = desktop->availableGeometry();
+    move(area.x() + (area.width() - width()) / 2, area.y() + (area.height() - height()) / 2);
+}
+
+void LogonDialog::refuse(int id, QLineEdit* field)
+{
+    m_messenger.show(kProgramCaption, loadStdString(id), MessageIcon::Warning, MessageButtons::Ok);
+    field->setFocus();
+}
+
+void LogonDialog::reject()
+{
+    if (m_changeMode)
+        setCheckMode();
+    else
+        QDialog::reject();
+}
+
+void LogonDialog::onOk()
+{
+    const QString user = m_userName->text();
+    const QString password = m_password->text();
+    if (user.isEmpty())
+        return refuse(178, m_userName);
+    if (user.size() < kMinChars)
+        return refuse(179, m_userName);
+    if (password.isEmpty())
+        return refuse(180, m_password);
+    if (password.size() < kMinChars)
+        return refuse(181, m_password);
+
+    switch (CheckUserPassword(m_db, user.toStdString(), password.toStdString())) {
+    case kUserAccepted:
+        break;
+    case kUserUnknown:
+        return refuse(182, m_userName);
+    case kUserWrongPassword:
+        return refuse(183, m_password);
+    default:
+        return; // the database's message has been shown; the dialog stays
+    }
+
+    if (!m_changeMode) {
+        accept();
+        return;
+    }
+
+    const QString newPassword = m_newPassword->text();
+    const int refused = newPassword.size() < kMinChars ? 184 : newPassword != m_confirm->text() ? 186 : 0;
+    if (refused) {
+        m_newPassword->clear();
+        m_confirm->clear();
+        return refuse(refused, m_newPassword);
+    }
+    if (ChangeUserPassword(m_db, user.toStdString(), newPassword.toStdString()) != 1)
+        return;
+    m_messenger.show(kProgramCaption, loadStdString(185), MessageIcon::Information, MessageButtons::Ok);
+    m_password->clear();
+    setCheckMode();
+    m_password->setFocus();
+}
+
+bool RunLogonDialog(Database& db, Messenger& messenger, QWidget* parent)
+{
+    LogonDialog dialog(db, messenger, parent);
+    return dialog.exec() == QDialog::Accepted;
 }
 
 } // namespace vendrox

@@ -1,0 +1,341 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include "app/logon_dialog.h"
+#include "app/string_table.h"
+#include "store/users.h"
+#include "support/test_database.h"
+
+namespace vendrox {
+namespace {
+
+class LogonDialogTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(AddUser(db, "kari", "Hemmelig"));
+        dialog = std::make_unique<LogonDialog>(db, messenger);
+        dialog->show();
+        QApplication::processEvents();
+    }
+
+    static void type(QLineEdit* field, const QString& text)
+    {
+        field->clear();
+        QTest::keyClicks(field, text);
+    }
+
+    void fill(const QString& user, const QString& password)
+    {
+        type(dialog->userNameEdit(), user);
+        type(dialog->passwordEdit(), password);
+    }
+
+    static QWidget* focused()
+    {
+        QApplication::processEvents();
+        return QApplication::focusWidget();
+    }
+
+    std::string storedPassword(const std::string& user)
+    {
+        Statement stmt(db);
+        std::string value;
+        EXPECT_TRUE(stmt.prepare("SELECT PASSWORD FROM SEC WHERE USERID = ?") && stmt.bindText(1, user) &&
+                    stmt.execute());
+        EXPECT_EQ(stmt.fetch(), FetchResult::Row);
+        EXPECT_TRUE(stmt.getText(1, value));
+        return value;
+    }
+
+    // The one message shown since the last call: its text is string id, as a warning box with OK.
+    void expectOnlyMessage(int id, MessageIcon icon = MessageIcon::Warning)
+    {
+        ASSERT_EQ(messenger.messages().size(), 1u) << (messenger.empty() ? "" : messenger.texts().back());
+        const auto& m = messenger.messages()[0];
+        EXPECT_EQ(m.text, loadStdString(id));
+        EXPECT_FALSE(m.text.empty());
+        EXPECT_EQ(m.caption, "Vendrox");
+        EXPECT_EQ(m.icon, icon);
+        EXPECT_EQ(m.buttons, MessageButtons::Ok);
+        messenger.clear();
+    }
+
+    testing::TestDatabase fixture;
+    Database& db = fixture.db();
+    RecordingMessenger& messenger = fixture.messenger();
+    std::unique_ptr<LogonDialog> dialog;
+};
+
+TEST_F(LogonDialogTest, OpensInCheckModeWithItsLayout)
+{
+    EXPECT_EQ(dialog->windowTitle(), "Passordkontroll for Vendrox");
+    EXPECT_EQ(dialog->size(), QSize(520, 180));
+    EXPECT_FALSE(dialog->isChangeMode());
+    EXPECT_EQ(focused(), dialog->userNameEdit());
+
+    EXPECT_EQ(dialog->userNameEdit()->geometry(), QRect(170, 65, 200, 23));
+    EXPECT_EQ(dialog->passwordEdit()->geometry(), QRect(170, 100, 200, 23));
+    EXPECT_EQ(dialog->okButton()->geometry(), QRect(400, 23, 110, 23));
+    EXPECT_EQ(dialog->cancelButton()->geometry(), QRect(400, 55, 110, 23));
+    EXPECT_EQ(dialog->changeButton()->geometry(), QRect(400, 100, 110, 23));
+    EXPECT_EQ(dialog->okButton()->text(), "&OK");
+    EXPECT_EQ(dialog->cancelButton()->text(), "&Avbryt");
+    EXPECT_EQ(dialog->changeButton()->text(), "&Endre passord");
+    EXPECT_TRUE(dialog->changeButton()->isVisible());
+    EXPECT_FALSE(dialog->newPasswordEdit()->isVisible());
+    EXPECT_FALSE(dialog->confirmEdit()->isVisible());
+
+    // The labels and heading stand where the layout puts them.
+    const std::pair<const char*, QPoint> labels[] = {{"Fyll inn brukernavn og passord", {63, 33}},
+                                                      {"Brukernavn:", {13, 68}},
+                                                      {"Passord:", {13, 103}}};
+    for (const auto& [text, pos] : labels) {
+        QLabel* found = nullptr;
+        for (QLabel* label : dialog->findChildren<QLabel*>())
+            if (label->text() == QString::fromUtf8(text))
+                found = label;
+        ASSERT_NE(found, nullptr) << text;
+        EXPECT_EQ(found->pos(), pos) << text;
+        EXPECT_TRUE(found->isVisible()) << text;
+    }
+
+    // Masked password fields, ten characters in every field.
+    EXPECT_EQ(dialog->userNameEdit()->echoMode(), QLineEdit::Normal);
+    for (QLineEdit* field : {dialog->passwordEdit(), dialog->newPasswordEdit(), dialog->confirmEdit()})
+        EXPECT_EQ(field->echoMode(), QLineEdit::Password);
+    type(dialog->userNameEdit(), "abcdefghijklm");
+    EXPECT_EQ(dialog->userNameEdit()->text(), "abcdefghij");
+    type(dialog->passwordEdit(), "0123456789xyz");
+    EXPECT_EQ(dialog->passwordEdit()->text(), "0123456789");
+}
+
+TEST_F(LogonDialogTest, ChangeModeLayoutAndBack)
+{
+    dialog->changeButton()->click();
+    EXPECT_TRUE(dialog->isChangeMode());
+    EXPECT_EQ(dialog->size(), QSize(520, 270));
+    EXPECT_EQ(focused(), dialog->userNameEdit());
+    EXPECT_TRUE(dialog->newPasswordEdit()->isVisible());
+    EXPECT_TRUE(dialog->confirmEdit()->isVisible());
+    EXPECT_EQ(dialog->newPasswordEdit()->geometry(), QRect(170, 165, 200, 23));
+    EXPECT_EQ(dialog->confirmEdit()->geometry(), QRect(170, 200, 200, 23));
+    EXPECT_EQ(dialog->okButton()->geometry(), QRect(400, 163, 110, 23));
+    EXPECT_EQ(dialog->cancelButton()->geometry(), QRect(400, 195, 110, 23));
+    EXPECT_FALSE(dialog->changeButton()->isVisible());
+    for (const char* text : {"Nytt passord:", "Bekreft nytt passord:"}) {
+        bool shown = false;
+        for (QLabel* label : dialog->findChildren<QLabel*>())
+            shown = shown || (label->text() == QString::fromUtf8(text) && label->isVisible());
+        EXPECT_TRUE(shown) << text;
+    }
+
+    // "&Avbryt" in change mode goes back to check mode; the dialog stays open.
+    type(dialog->newPasswordEdit(), "nytt");
+    dialog->passwordEdit()->setFocus();
+    dialog->cancelButton()->click();
+    EXPECT_FALSE(dialog->isChangeMode());
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(dialog->result(), QDialog::Rejected);
+    EXPECT_EQ(dialog->size(), QSize(520, 180));
+    EXPECT_EQ(dialog->okButton()->geometry(), QRect(400, 23, 110, 23));
+    EXPECT_TRUE(dialog->changeButton()->isVisible());
+    EXPECT_FALSE(dialog->newPasswordEdit()->isVisible());
+    EXPECT_TRUE(dialog->newPasswordEdit()->text().isEmpty());
+    EXPECT_EQ(focused(), dialog->userNameEdit());
+    EXPECT_TRUE(messenger.empty());
+}
+
+TEST_F(LogonDialogTest, RefusesInTheirOrderWithFocusOnTheField)
+{
+    fixture.exec("INSERT INTO SEC (USERID, PASSWORD) VALUES ('tom', '')");
+    struct Case
+    {
+        const char* user;
+        const char* password;
+        int message;
+        bool focusOnUser;
+    };
+    const Case cases[] = {
+        {"", "", 178, true},
+        {"", "Hemmelig", 178, true},
+        {"ka", "", 179, true},
+        {"kari", "", 180, false},
+        {"kari", "He", 181, false},
+        {"per", "Hemmelig", 182, true},
+        {"Kari", "Hemmelig", 182, true}, // names are case-sensitive
+        {"kari", "hemmelig", 183, false}, // and so are passwords
+        {"kari", "Hemmelig1", 183, false},
+        {"tom", "abc", 183, false}, // an empty stored password never fits
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.user) + " / " + c.password);
+        fill(QString::fromUtf8(c.user), QString::fromUtf8(c.password));
+        dialog->okButton()->click();
+        expectOnlyMessage(c.message);
+        EXPECT_TRUE(dialog->isVisible());
+        EXPECT_EQ(focused(), c.focusOnUser ? dialog->userNameEdit() : dialog->passwordEdit());
+        // A refused attempt leaves the typed texts in place.
+        EXPECT_EQ(dialog->userNameEdit()->text(), QString::fromUtf8(c.user));
+        EXPECT_EQ(dialog->passwordEdit()->text(), QString::fromUtf8(c.password));
+    }
+}
+
+TEST_F(LogonDialogTest, ShortInputIsRefusedBeforeTheDatabaseIsAsked)
+{
+    // Without the user table, asking the database would show the driver's message as well.
+    fixture.exec("DROP TABLE SEC");
+    const std::tuple<const char*, const char*, int> cases[] = {
+        {"", "", 178}, {"ab", "abc", 179}, {"abc", "", 180}, {"abc", "ab", 181}};
+    for (const auto& [user, password, message] : cases) {
+        fill(QString::fromUtf8(user), QString::fromUtf8(password));
+        dialog->okButton()->click();
+        expectOnlyMessage(message);
+    }
+    // A full attempt does reach the database: its error is shown alone and the dialog stays.
+    fill("abc", "abc");
+    dialog->okButton()->click();
+    ASSERT_EQ(messenger.messages().size(), 1u);
+    EXPECT_NE(messenger.messages()[0].text.find("SEC"), std::string::npos) << messenger.texts()[0];
+    EXPECT_TRUE(dialog->isVisible());
+}
+
+TEST_F(LogonDialogTest, AcceptedPasswordClosesTheDialog)
+{
+    fill("kari", "Hemmelig");
+    dialog->okButton()->click();
+    EXPECT_EQ(dialog->result(), QDialog::Accepted);
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_TRUE(messenger.empty());
+}
+
+TEST_F(LogonDialogTest, EnterInThePasswordFieldIsOk)
+{
+    fill("kari", "Hemmelig");
+    QTest::keyClick(dialog->passwordEdit(), Qt::Key_Return);
+    EXPECT_EQ(dialog->result(), QDialog::Accepted);
+}
+
+TEST_F(LogonDialogTest, CancelInCheckModeClosesWithoutAccepting)
+{
+    fill("kari", "Hemmelig");
+    dialog->cancelButton()->click();
+    EXPECT_EQ(dialog->result(), QDialog::Rejected);
+    EXPECT_FALSE(dialog->isVisible());
+}
+
+TEST_F(LogonDialogTest, ApostrophesInNameAndPassword)
+{
+    ASSERT_TRUE(AddUser(db, "o'neil", "a'b'c"));
+    fill("o'neil", "a' OR '1");
+    dialog->okButton()->click();
+    expectOnlyMessage(183);
+    fill("o'neil", "a'b'c");
+    dialog->okButton()->click();
+    EXPECT_EQ(dialog->result(), QDialog::Accepted);
+}
+
+TEST_F(LogonDialogTest, OldPlainPasswordIsAcceptedAndThenStoredHashed)
+{
+    fixture.exec("INSERT INTO SEC (USERID, PASSWORD) VALUES ('ola', 'Sol123')");
+    fill("ola", "Sol123");
+    dialog->okButton()->click();
+    EXPECT_EQ(dialog->result(), QDialog::Accepted);
+    EXPECT_TRUE(IsHashedPassword(storedPassword("ola")));
+    EXPECT_EQ(CheckUserPassword(db, "ola", "Sol123"), kUserAccepted);
+}
+
+TEST_F(LogonDialogTest, ChangingThePassword)
+{
+    const std::string before = storedPassword("kari");
+    dialog->changeButton()->click();
+
+    // The current password is checked first; nothing is written when it is wrong.
+    fill("kari", "feil");
+    type(dialog->newPasswordEdit(), "Nytt1");
+    type(dialog->confirmEdit(), "Nytt1");
+    dialog->okButton()->click();
+    expectOnlyMessage(183);
+    EXPECT_EQ(focused(), dialog->passwordEdit());
+    EXPECT_EQ(storedPassword("kari"), before);
+    EXPECT_TRUE(dialog->isChangeMode());
+
+    // A new password that is too short, or not confirmed: both new fields are emptied.
+    const std::tuple<const char*, const char*, int> refusals[] = {
+        {"", "", 184}, {"ab", "ab", 184}, {"Nytt1", "Nytt2", 186}, {"Nytt1", "", 186}, {"Nytt1", "nytt1", 186}};
+    for (const auto& [newPassword, confirmation, message] : refusals) {
+        SCOPED_TRACE(std::string(newPassword) + " / " + confirmation);
+        fill("kari", "Hemmelig");
+        type(dialog->newPasswordEdit(), QString::fromUtf8(newPassword));
+        type(dialog->confirmEdit(), QString::fromUtf8(confirmation));
+        dialog->okButton()->click();
+        expectOnlyMessage(message);
+        EXPECT_TRUE(dialog->newPasswordEdit()->text().isEmpty());
+        EXPECT_TRUE(dialog->confirmEdit()->text().isEmpty());
+        EXPECT_EQ(focused(), dialog->newPasswordEdit());
+        EXPECT_EQ(dialog->passwordEdit()->text(), "Hemmelig");
+        EXPECT_TRUE(dialog->isChangeMode());
+        EXPECT_EQ(storedPassword("kari"), before);
+    }
+
+    // Accepted: confirmed, back in check mode with the name kept and the password emptied.
+    fill("kari", "Hemmelig");
+    type(dialog->newPasswordEdit(), "Nytt'1");
+    type(dialog->confirmEdit(), "Nytt'1");
+    dialog->okButton()->click();
+    expectOnlyMessage(185, MessageIcon::Information);
+    EXPECT_FALSE(dialog->isChangeMode());
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(dialog->userNameEdit()->text(), "kari");
+    EXPECT_TRUE(dialog->passwordEdit()->text().isEmpty());
+    EXPECT_EQ(focused(), dialog->passwordEdit());
+    EXPECT_NE(storedPassword("kari"), before);
+    EXPECT_TRUE(IsHashedPassword(storedPassword("kari")));
+
+    // The old password no longer opens; the new one does.
+    type(dialog->passwordEdit(), "Hemmelig");
+    dialog->okButton()->click();
+    expectOnlyMessage(183);
+    type(dialog->passwordEdit(), "Nytt'1");
+    dialog->okButton()->click();
+    EXPECT_EQ(dialog->result(), QDialog::Accepted);
+}
+
+TEST(RunLogonDialog, ReturnsWhetherAPasswordWasAccepted)
+{
+    testing::TestDatabase fixture;
+    ASSERT_TRUE(AddUser(fixture.db(), "kari", "Hemmelig"));
+    for (bool accept : {true, false}) {
+        QTimer::singleShot(0, [accept] {
+            auto* dialog = qobject_cast<LogonDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            if (!accept) {
+                dialog->cancelButton()->click();
+                return;
+            }
+            QTest::keyClicks(dialog->userNameEdit(), "kari");
+            QTest::keyClicks(dialog->passwordEdit(), "Hemmelig");
+            dialog->okButton()->click();
+        });
+        EXPECT_EQ(RunLogonDialog(fixture.db(), fixture.messenger(), nullptr), accept);
+    }
+}
+
+} // namespace
+} // namespace vendrox
+
+int main(int argc, char** argv)
+{
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
