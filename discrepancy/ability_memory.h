@@ -16,15 +16,15 @@ namespace vendrox {
 // One memory index as ready-formatted texts; an empty label marks an absent row (the index has no score).
 struct AbilityMemoryRow
 {
-    FixedText<64> label;               // display name of the index
-    FixedText<64> iq;                  // the IQ as entered, "%d"; "-99" when not entered
-    FixedText<8> predicted;            // predicted index score; empty when the prediction table gave none
-    FixedText<8> actual;               // the index score
-    FixedText<8> predictedDifference;  // predicted minus actual (predicted-actual method only)
-    FixedText<8> simpleDifference;     // IQ minus actual (simple method only)
-    FixedText<32> significance;        // ".01", ".05", "ns" or "ns*"
-    FixedText<10> baseRate;            // "1%" ... "21-25%" or ">25%"
-    FixedText<10> criticalValue;       // "%0.2f", or "-" when not significant
+    FixedText<64> label;              // display name of the index
+    FixedText<64> iq;                 // the IQ as entered, "%d"; "-99" when not entered
+    FixedText<8> predicted;           // predicted index score; empty when the prediction table gave none
+    FixedText<8> actual;              // the index score
+    FixedText<8> predictedDifference; // predicted minus actual (predicted-actual method only)
+    FixedText<8> simpleDifference;    // IQ minus actual (simple method only)
+    FixedText<32> significance;       // ".01", ".05", "ns" or "ns*"
+    FixedText<10> baseRate;           // "1%" ... "21-25%" or ">25%"
+    FixedText<10> criticalValue;      // "%0.2f", or "-" when not significant
 };
 
 struct AbilityMemoryDiscrepancies

@@ -9,8 +9,7 @@
 
 namespace vendrox {
 
-template <std::size_t N>
-class FixedText
+template <std::size_t N> class FixedText
 {
     static_assert(N >= 2, "a field holds at least one character");
 

@@ -14,21 +14,21 @@ namespace vendrox {
 // One pair as ready-formatted texts; an empty label marks an absent row (an index of the pair has no score).
 struct IndexDiscrepancyRow
 {
-    FixedText<64> label;           // display name of the first index
-    FixedText<64> firstIndexName;  // the same text as label
-    FixedText<4> firstScore;       // "%d"
+    FixedText<64> label;          // display name of the first index
+    FixedText<64> firstIndexName; // the same text as label
+    FixedText<4> firstScore;      // "%d"
     FixedText<64> secondIndexName;
-    FixedText<4> secondScore;      // "%d"
-    FixedText<8> difference;       // first minus second, "%d"
-    FixedText<32> significance;    // ".05", ".15", "ns" or "ns*"
-    FixedText<10> frequency;       // "%0.1f%%"
-    FixedText<10> criticalValue;   // "%0.2f", or "-" when not significant
+    FixedText<4> secondScore;    // "%d"
+    FixedText<8> difference;     // first minus second, "%d"
+    FixedText<32> significance;  // ".05", ".15", "ns" or "ns*"
+    FixedText<10> frequency;     // "%0.1f%%"
+    FixedText<10> criticalValue; // "%0.2f", or "-" when not significant
 };
 
 struct IndexDiscrepancies
 {
     std::array<IndexDiscrepancyRow, kIndexPairCount> rows; // pairs 1 to 8
-    bool NsFootnoteUsed = false; // a row reads "ns*"
+    bool NsFootnoteUsed = false;                           // a row reads "ns*"
 };
 
 // The pairs in row order, as positions in PrimäraIndex (OAM 0, OVM 1, OM 2, FAM 3, FVM 4, FAI 5, GM 6, AM 7).

@@ -6,9 +6,22 @@
 namespace vendrox {
 
 // Each value is the zero-based position of the entry in its list on the results screen.
-enum class IqKind : int { FSIQ = 0, VIQ = 1, UIQ = 2 };
-enum class DiscrepancyMethod : int { PredictedActual = 0, Simple = 1 };
-enum class SignificanceGroup : int { OwnAgeGroup = 0, WholeGroup = 1 };
+enum class IqKind : int
+{
+    FSIQ = 0,
+    VIQ = 1,
+    UIQ = 2
+};
+enum class DiscrepancyMethod : int
+{
+    PredictedActual = 0,
+    Simple = 1
+};
+enum class SignificanceGroup : int
+{
+    OwnAgeGroup = 0,
+    WholeGroup = 1
+};
 
 inline constexpr int kIqKindCount = 3;
 inline constexpr int kDiscrepancyMethodCount = 2;

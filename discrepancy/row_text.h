@@ -15,8 +15,7 @@ std::string decimalText(int64_t value);
 std::string fixedPointText(double value, int decimals);
 
 // A number that does not fit its field is shown as "-", never cut short into another number.
-template <std::size_t N>
-void setDecimal(FixedText<N>& field, int64_t value)
+template <std::size_t N> void setDecimal(FixedText<N>& field, int64_t value)
 {
     if (!field.assign(decimalText(value)))
         field.assign("-");
