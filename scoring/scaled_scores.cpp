@@ -47,7 +47,7 @@ void scoreGroup(const MeasureGroup& group, const std::string& subgroupKey, std::
 
 } // namespace
 
-bool usesDescendingRule(std::string_view measureKey)
+bool isDescendingRuleKey(std::string_view measureKey)
 {
     return measureKey == "OL I Kontrast 1" || measureKey == "OL I Kontrast 2";
 }
@@ -56,7 +56,7 @@ int32_t ConvertRawScore(std::string_view measureKey, int32_t raw, const NormThre
 {
     if (raw == MissingScore)
         return 0;
-    if (usesDescendingRule(measureKey)) {
+    if (isDescendingRuleKey(measureKey)) {
         for (int k = 19; k >= 2; --k) {
             if (raw <= thresholds[static_cast<size_t>(k - 1)])
                 return k;

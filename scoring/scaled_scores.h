@@ -11,7 +11,7 @@
 namespace vendrox {
 
 // Whether the measure is scored by the descending rule (the two word list contrasts).
-bool usesDescendingRule(std::string_view measureKey);
+bool isDescendingRuleKey(std::string_view measureKey);
 
 // Converts raw score r with the thresholds of a found row: 0 for -99; ascending: the smallest k in 1..18 with
 // r <= Sk, else 19; descending: the largest k in 19..2 with r <= Sk, else 1.

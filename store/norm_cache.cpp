@@ -71,7 +71,7 @@ bool CachedNormSource::loadNormRows()
         NormThresholds thresholds{};
         for (SQLUSMALLINT i = 0; i < thresholds.size(); ++i) {
             bool isNull = false;
-            // A NULL threshold reads as 0, as the lookup's zeroed row does.
+            // A NULL threshold reads as 0, as the lookup's bound column does.
             if (!getColumn(stmt, static_cast<SQLUSMALLINT>(i + 3), SQL_C_SLONG, thresholds[i], isNull))
                 return false;
         }
@@ -99,16 +99,11 @@ bool CachedNormSource::loadIndexRows()
         if (!stmt.getText(1, indexKey) || !getColumn(stmt, 2, SQL_C_DOUBLE, skal, isNull))
             return false;
         IndexRow row;
-        if (!getColumn(stmt, 3, SQL_C_SLONG, row.ik, isNull))
+        if (!getColumn(stmt, 3, SQL_C_SLONG, row.ik, isNull) || !getColumn(stmt, 4, SQL_C_FLOAT, row.perc, isNull))
             return false;
-        row.present[0] = !isNull;
-        if (!getColumn(stmt, 4, SQL_C_FLOAT, row.perc, isNull))
-            return false;
-        row.present[1] = !isNull;
         for (SQLUSMALLINT i = 0; i < 4; ++i) {
             if (!getColumn(stmt, static_cast<SQLUSMALLINT>(5 + i), SQL_C_SLONG, row.bounds[i], isNull))
                 return false;
-            row.present[2 + i] = !isNull;
         }
 
         IndexTable& table = m_indexes[indexKey];
@@ -155,15 +150,12 @@ int CachedNormSource::LookupIndexRow(int32_t sum, IndexResult& result, std::stri
     if (found == table->second.rows.end())
         return LookupNoRow;
     const IndexRow& row = found->second;
-    if (row.present[0])
-        result.IK = row.ik;
-    if (row.present[1])
-        result.PERC = row.perc;
-    int32_t* bounds[4] = {&result.KONF_LOW90, &result.KONF_HIGH90, &result.KONF_LOW95, &result.KONF_HIGH95};
-    for (int i = 0; i < 4; ++i) {
-        if (row.present[2 + i])
-            *bounds[i] = row.bounds[i];
-    }
+    result.IK = row.ik;
+    result.PERC = row.perc;
+    result.KONF_LOW90 = row.bounds[0];
+    result.KONF_HIGH90 = row.bounds[1];
+    result.KONF_LOW95 = row.bounds[2];
+    result.KONF_HIGH95 = row.bounds[3];
     return LookupRow;
 }
 

@@ -29,13 +29,12 @@ public:
     int LookupPredictedScores(int iqKind, int32_t iq, PredictedMemoryScores& scores) override;
 
 private:
-    // One INDEX_NORMER row; a NULL column leaves the caller's field as it was, as a bound column does.
+    // One INDEX_NORMER row; a NULL column reads as 0, as the driver fills a bound column.
     struct IndexRow
     {
         int32_t ik = 0;
         float perc = 0.0f;
         int32_t bounds[4] = {};
-        bool present[6] = {}; // IK, PERC, the four bounds
     };
     struct IndexTable
     {

@@ -1,0 +1,77 @@
+// The columns of the data export: names, values and the file's encoding. Plain C++, shared by the export screen
+// and vendrox-score. The caller runs the scoring before it asks for the score columns.
+#pragma once
+
+#include <bitset>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "scoring/test_record.h"
+
+namespace vendrox {
+
+// The twenty entries of the export list, in list order.
+enum ExportEntry : int {
+    ExportNavn = 0,
+    ExportAdresse,
+    ExportTelefon,
+    ExportNasjonalitet,
+    ExportMorsmal,
+    ExportUtdanning,
+    ExportTestetVed,
+    ExportTestleder,
+    ExportTestdato,
+    ExportFodselsdato,
+    ExportTestalder,
+    ExportKjonn,
+    ExportHandpreferanse,
+    ExportAnnet,
+    ExportPrimaryIndexes,
+    ExportOrdinarie,
+    ExportAPDeltest,
+    ExportAPIndexes,
+    ExportTM,
+    ExportRawScores,
+};
+inline constexpr int kExportEntryCount = 20;
+inline constexpr int kExportPersonEntryCount = 14; // entries 0..13
+
+using ExportSelection = std::bitset<kExportEntryCount>;
+
+inline ExportSelection allExportEntries()
+{
+    return ExportSelection{}.set();
+}
+// Whether the selection writes NORMGRP and score columns (entries 14..19), so that each test must be scored.
+bool exportNeedsScoring(const ExportSelection& selection);
+
+// The list texts of the twenty entries (UTF-8).
+extern const char* const kExportEntryTexts[kExportEntryCount];
+
+// The header names of the selected columns in file order, NID first (UTF-8).
+std::vector<std::string> exportColumnNames(const ExportSelection& selection);
+
+struct ExportLineOptions
+{
+    // Person entries written as empty fields (vendrox-score: columns its input did not have).
+    std::bitset<kExportPersonEntryCount> blankPersonEntries;
+};
+
+// Appends the header: every name followed by a tab, no line end (UTF-8).
+void appendExportHeader(std::string& line, const ExportSelection& selection);
+// Appends one test's fields, each followed by a tab, no line end (UTF-8). The score columns are read from
+// record.scores as they stand.
+void appendExportRecord(std::string& line, const TestRecord& record, const ExportSelection& selection,
+                        const ExportLineOptions& options = {});
+
+enum class ExportEncoding { CodePage1252Crlf, Utf8Lf };
+
+// Appends utf8 in the file's encoding followed by its line end. A character that code page 1252 lacks (or a byte
+// that is not UTF-8) is written as '?'; returns how many were replaced.
+int appendEncodedLine(std::string& out, std::string_view utf8, ExportEncoding encoding);
+
+// UTF-8 to code page 1252, '?' for what it lacks; returns how many characters were replaced.
+int toCodePage1252(std::string_view utf8, std::string& out);
+
+} // namespace vendrox

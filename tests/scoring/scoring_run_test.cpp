@@ -1,0 +1,166 @@
+// Whole scoring runs against a small fixture database through the real store.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "norm_fixture.h"
+#include "scoring/index_scores.h"
+#include "scoring/scaled_scores.h"
+#include "scoring/scoring_run.h"
+#include "store/norms.h"
+
+namespace vendrox {
+namespace {
+
+using testing::fixtureScaled;
+
+class ScoringRunTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        testing::insertFixtureNorms(fixture);
+        testing::insertFixtureIndexNorms(fixture);
+        ResetTestRecord(record, Date{2005, 6, 15});
+        record.personal.BORNDATE = Date{1950, 6, 15}; // 55 years: group 8
+    }
+
+    // Every raw score present with a small value inside its range.
+    void fillRawScores()
+    {
+        for (int field = 0; field < kRawScoreCount; ++field)
+            record.test[field] = std::min<int32_t>(2 + field % 4, kRawFields[static_cast<size_t>(field)].maxValid);
+    }
+
+    testing::TestDatabase fixture;
+    OdbcNormSource norms{fixture.db()};
+    RecordingMessenger messages;
+    TestRecord record;
+};
+
+TEST_F(ScoringRunTest, AResetRecordScoresNothing)
+{
+    ScoreTest(record, norms, messages);
+    EXPECT_TRUE(messages.empty());
+    EXPECT_TRUE(fixture.messenger().empty());
+    const ScoreResults& s = record.scores;
+    EXPECT_EQ(s.AgeGroupNumber, 8);
+    EXPECT_EQ(s.AgeGroupKey, "Ålder 55-64");
+    auto expectAll = [](const auto& values, int32_t expected, const char* name) {
+        for (size_t i = 0; i < values.size(); ++i)
+            EXPECT_EQ(values[i], expected) << name << " " << i;
+    };
+    expectAll(s.OrdinarieRP, MissingScore, "OrdinarieRP");
+    expectAll(s.APDeltestRP, MissingScore, "APDeltestRP");
+    expectAll(s.TMRP, MissingScore, "TMRP");
+    for (const auto* sp : {&s.OrdinarieSP, &s.OrdinarieSPRef})
+        expectAll(*sp, 0, "Ordinarie SP");
+    expectAll(s.APDeltestSP, 0, "APDeltestSP");
+    expectAll(s.APDeltestSPRef, 0, "APDeltestSPRef");
+    expectAll(s.TMSP, 0, "TMSP");
+    expectAll(s.TMSPRef, 0, "TMSPRef");
+    for (const IndexResult& index : s.PrimäraIndex)
+        EXPECT_EQ(index.Incomplete, 1);
+    for (const IndexResult& index : s.APIndex)
+        EXPECT_EQ(index.Incomplete, 1);
+}
+
+TEST_F(ScoringRunTest, ChosenGroupAndReferenceGroupPasses)
+{
+    fillRawScores();
+    record.test[OL_I_A1] = 5;
+    record.test[OL_I_B] = 7; // contrast 1 = -2, descending rule
+    record.test[InformationOchOrientering] = 14;
+    record.test[VR_DiskrimineringTotal] = 6;
+    ScoreTest(record, norms, messages);
+    EXPECT_TRUE(messages.empty());
+    const ScoreResults& s = record.scores;
+    for (int slot = 0; slot < kOrdinarieCount; ++slot) {
+        EXPECT_EQ(s.OrdinarieSP[slot], fixtureScaled(s.OrdinarieRP[slot], false)) << slot;
+        EXPECT_EQ(s.OrdinarieSPRef[slot], fixtureScaled(s.OrdinarieRP[slot], true)) << slot;
+    }
+    for (int slot = 0; slot < kAPDeltestCount; ++slot) {
+        EXPECT_EQ(s.APDeltestSP[slot], fixtureScaled(s.APDeltestRP[slot], false)) << slot;
+        EXPECT_EQ(s.APDeltestSPRef[slot], fixtureScaled(s.APDeltestRP[slot], true)) << slot;
+    }
+    EXPECT_EQ(s.TMRP[5], -2);
+    EXPECT_EQ(s.TMSP[5], 19);    // 19 - (-2) capped
+    EXPECT_EQ(s.TMSPRef[5], 19); // 20 - (-2) capped
+    EXPECT_EQ(s.TMSP[6], std::clamp(19 - s.TMRP[6], 1, 19));
+    EXPECT_EQ(s.TMSP[1], fixtureScaled(s.TMRP[1], false));
+    EXPECT_EQ(s.TMSPRef[22], fixtureScaled(s.TMRP[22], true));
+    // Cumulative percentages by the person's own group 8.
+    EXPECT_EQ(s.TMSP[0], 70);
+    EXPECT_EQ(s.TMSPRef[0], 66);
+    EXPECT_EQ(s.TMSP[21], 19);
+    EXPECT_EQ(s.TMSPRef[21], 11);
+    // Indexes from the chosen group's scaled scores: IK = 50 + sum.
+    const IndexResult& oam = s.PrimäraIndex[0];
+    EXPECT_EQ(oam.Incomplete, 0);
+    EXPECT_EQ(oam.Sum, s.OrdinarieSP[0] + s.OrdinarieSP[2]);
+    EXPECT_EQ(oam.IK, 50 + oam.Sum);
+    EXPECT_FLOAT_EQ(oam.PERC, oam.Sum / 2.0f);
+    EXPECT_EQ(oam.KONF_LOW90, oam.IK - 5);
+    EXPECT_EQ(oam.KONF_HIGH95, oam.IK + 7);
+    EXPECT_EQ(s.PrimäraIndex[2].Sum, s.PrimäraIndex[0].Sum + s.PrimäraIndex[1].Sum);
+    EXPECT_EQ(s.PrimäraIndex[6].Sum, s.PrimäraIndex[3].Sum + s.PrimäraIndex[4].Sum + s.PrimäraIndex[5].Sum);
+}
+
+TEST_F(ScoringRunTest, ReferenceGroupChosenGivesEqualPassesButOwnCumulativeColumn)
+{
+    fillRawScores();
+    record.test[VR_DiskrimineringTotal] = 6;
+    ScoreTestAgainstGroup(record, "Referensgrupp", norms, messages);
+    const ScoreResults& s = record.scores;
+    EXPECT_EQ(s.AgeGroupKey, "Referensgrupp");
+    EXPECT_EQ(s.AgeGroupNumber, 8);
+    EXPECT_EQ(s.OrdinarieSP, s.OrdinarieSPRef);
+    EXPECT_EQ(s.APDeltestSP, s.APDeltestSPRef);
+    for (int slot = 1; slot < kTMCount; ++slot) {
+        if (slot != 21) {
+            EXPECT_EQ(s.TMSP[slot], s.TMSPRef[slot]) << slot;
+        }
+    }
+    EXPECT_EQ(s.TMSP[21], 19);
+    EXPECT_EQ(s.TMSPRef[21], 11);
+    EXPECT_FALSE(ScoreTestAgainstGroup(record, "Alder 45-54", norms, messages));
+}
+
+TEST_F(ScoringRunTest, MissingNormRowGivesItsMessageAndZeroAndTheRunGoesOn)
+{
+    fillRawScores();
+    record.test[BR_Fram] = MissingScore; // the lookup is still made for a missing raw score
+    fixture.exec("DELETE FROM NORMER WHERE DELSKALA='Blockrep' AND DELGRUPP='Ålder 55-64'");
+    fixture.exec("DELETE FROM NORMER WHERE DELSKALA='OL II Retent %' AND DELGRUPP='Referensgrupp'");
+    ScoreTest(record, norms, messages);
+    ASSERT_EQ(messages.messages().size(), 2u);
+    const auto& first = messages.messages()[0];
+    EXPECT_EQ(first.caption, "Vendrox");
+    EXPECT_EQ(first.text, "Standardgrupp Blockrep Ålder 55-64 finns inte.");
+    EXPECT_EQ(first.icon, MessageIcon::None);
+    EXPECT_EQ(first.buttons, MessageButtons::Ok);
+    EXPECT_EQ(messages.messages()[1].text, "Standardgrupp OL II Retent % Referensgrupp finns inte.");
+    const ScoreResults& s = record.scores;
+    EXPECT_EQ(s.OrdinarieSP[5], 0);
+    EXPECT_EQ(s.OrdinarieSPRef[5], 0); // raw score missing
+    EXPECT_EQ(s.TMSPRef[17], 0);
+    EXPECT_EQ(s.TMSP[17], fixtureScaled(s.TMRP[17], false));
+    EXPECT_NE(s.TMSPRef[18], 0); // the measures after the missing row are scored
+    EXPECT_EQ(s.PrimäraIndex[7].Incomplete, 1); // AM needs Blockrep
+    EXPECT_EQ(s.PrimäraIndex[0].Incomplete, 0);
+}
+
+TEST_F(ScoringRunTest, AnEmptyNormTableGivesOneMessagePerLookup)
+{
+    fixture.exec("DELETE FROM NORMER");
+    fillRawScores();
+    ScoreTest(record, norms, messages);
+    EXPECT_EQ(messages.messages().size(), 76u);
+    // The cumulative percentages need no norm rows; every index lacks its scaled scores.
+    EXPECT_EQ(record.scores.TMSP[0], 1);
+    for (const IndexResult& index : record.scores.PrimäraIndex)
+        EXPECT_EQ(index.Incomplete, 1);
+}
+
+} // namespace
+} // namespace vendrox
