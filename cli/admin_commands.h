@@ -19,5 +19,6 @@ using Arguments = std::vector<std::string>;
 // Exit status: 0 success, 1 failure, 2 usage error.
 int runInit(const Context& context, const Arguments& args);
 int runDemo(const Context& context, const Arguments& args);
+int runUser(const Context& context, const Arguments& args);
 
 } // namespace vendrox::admin

@@ -24,6 +24,8 @@ struct Command
 const Command kCommands[] = {
     {"init", "init FILE", "create an empty database with every table", vendrox::admin::runInit},
     {"demo", "demo FILE", "create a new database with synthetic demo norms", vendrox::admin::runDemo},
+    {"user", "user add|passwd|remove NAME", "add or remove a user, or set a password (user list: list them)",
+     vendrox::admin::runUser},
 };
 
 void printUsage(FILE* out)

@@ -1,0 +1,255 @@
+// vendrox-admin user add|passwd|remove|list: the users who may open the program.
+#include <termios.h>
+#include <unistd.h>
+
+#include <QString>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdio>
+#include <iostream>
+#include <string>
+
+#include "cli/admin_commands.h"
+#include "store/database.h"
+#include "store/users.h"
+
+namespace vendrox::admin {
+
+namespace {
+
+// As many characters as the logon dialog accepts.
+constexpr int kMinChars = 3;
+constexpr int kMaxChars = 10;
+
+void usage()
+{
+    std::fprintf(stderr, "usage: vendrox-admin [--db FILE] user add NAME [--password-stdin]\n"
+                         "       vendrox-admin [--db FILE] user passwd NAME [--password-stdin]\n"
+                         "       vendrox-admin [--db FILE] user remove NAME\n"
+                         "       vendrox-admin [--db FILE] user list\n"
+                         "Passwords are asked on the terminal (twice, not shown) or read as one line from standard\n"
+                         "input with --password-stdin; never give them on the command line.\n");
+}
+
+int characters(const std::string& text)
+{
+    return static_cast<int>(QString::fromUtf8(text).size());
+}
+
+bool hasControlCharacter(const std::string& text)
+{
+    return std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; });
+}
+
+void wipe(std::string& secret)
+{
+    volatile char* p = secret.data();
+    for (size_t i = 0; i < secret.size(); ++i)
+        p[i] = '\0';
+    secret.clear();
+}
+
+// The terminal's settings while echo is off, restored on interruption.
+termios g_savedTerminal;
+volatile std::sig_atomic_t g_echoOff = 0;
+
+void restoreTerminalAndReraise(int signal)
+{
+    if (g_echoOff)
+        tcsetattr(STDIN_FILENO, TCSANOW, &g_savedTerminal);
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+}
+
+// Reads one line from the terminal without showing it.
+bool readHidden(const char* prompt, std::string& line)
+{
+    std::fprintf(stderr, "%s", prompt);
+    std::fflush(stderr);
+    if (tcgetattr(STDIN_FILENO, &g_savedTerminal) != 0)
+        return false;
+    termios quiet = g_savedTerminal;
+    quiet.c_lflag &= static_cast<tcflag_t>(~ECHO);
+    quiet.c_lflag |= ECHONL;
+    auto previousInt = std::signal(SIGINT, restoreTerminalAndReraise);
+    auto previousTerm = std::signal(SIGTERM, restoreTerminalAndReraise);
+    g_echoOff = 1;
+    bool ok = tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet) == 0 && static_cast<bool>(std::getline(std::cin, line));
+    tcsetattr(STDIN_FILENO, TCSAFLUSH, &g_savedTerminal);
+    g_echoOff = 0;
+    std::signal(SIGINT, previousInt);
+    std::signal(SIGTERM, previousTerm);
+    return ok;
+}
+
+// The new password: one line of standard input, or typed twice on the terminal.
+bool readNewPassword(bool fromStdin, std::string& password)
+{
+    if (fromStdin) {
+        if (!std::getline(std::cin, password)) {
+            std::fprintf(stderr, "vendrox-admin: no password on standard input\n");
+            return false;
+        }
+        if (!password.empty() && password.back() == '\r')
+            password.pop_back();
+    } else {
+        if (!isatty(STDIN_FILENO)) {
+            std::fprintf(stderr, "vendrox-admin: standard input is not a terminal; use --password-stdin\n");
+            return false;
+        }
+        std::string again;
+        bool read = readHidden("Password: ", password) && readHidden("Repeat password: ", again);
+        bool same = read && password == again;
+        wipe(again);
+        if (!read) {
+            std::fprintf(stderr, "vendrox-admin: no password read\n");
+            return false;
+        }
+        if (!same) {
+            std::fprintf(stderr, "vendrox-admin: the two passwords differ\n");
+            return false;
+        }
+    }
+    const int length = characters(password);
+    if (length < kMinChars || length > kMaxChars || hasControlCharacter(password)) {
+        std::fprintf(stderr, "vendrox-admin: a password has %d to %d characters and no control characters\n",
+                     kMinChars, kMaxChars);
+        return false;
+    }
+    return true;
+}
+
+bool validName(const std::string& name)
+{
+    const int length = characters(name);
+    if (length < kMinChars || length > kMaxChars || hasControlCharacter(name)) {
+        std::fprintf(stderr, "vendrox-admin: a user name has %d to %d characters and no control characters\n",
+                     kMinChars, kMaxChars);
+        return false;
+    }
+    return true;
+}
+
+struct Request
+{
+    std::string name;
+    bool passwordStdin = false;
+};
+
+int addUser(Database& db, const Request& request)
+{
+    if (UserExists(db, request.name)) {
+        std::fprintf(stderr, "vendrox-admin: user %s exists already\n", request.name.c_str());
+        return 1;
+    }
+    std::string password;
+    if (!readNewPassword(request.passwordStdin, password))
+        return 1;
+    const bool added = AddUser(db, request.name, password);
+    wipe(password);
+    if (!added)
+        return 1;
+    std::printf("vendrox-admin: added user %s\n", request.name.c_str());
+    return 0;
+}
+
+int changePassword(Database& db, const Request& request)
+{
+    bool databaseError = false;
+    if (!UserExists(db, request.name, &databaseError)) {
+        if (!databaseError)
+            std::fprintf(stderr, "vendrox-admin: no user %s\n", request.name.c_str());
+        return 1;
+    }
+    std::string password;
+    if (!readNewPassword(request.passwordStdin, password))
+        return 1;
+    const bool changed = ChangeUserPassword(db, request.name, password) == 1;
+    wipe(password);
+    if (!changed)
+        return 1;
+    std::printf("vendrox-admin: changed the password of %s\n", request.name.c_str());
+    return 0;
+}
+
+int removeUser(Database& db, const Request& request)
+{
+    if (!RemoveUser(db, request.name))
+        return 1;
+    std::printf("vendrox-admin: removed user %s\n", request.name.c_str());
+    return 0;
+}
+
+int listUsers(Database& db, const Request&)
+{
+    std::vector<std::string> users;
+    if (!ListUsers(db, users))
+        return 1;
+    for (const std::string& user : users)
+        std::printf("%s\n", user.c_str());
+    return 0;
+}
+
+struct Subcommand
+{
+    const char* name;
+    bool takesName;
+    bool takesPassword;
+    int (*run)(Database&, const Request&);
+};
+
+const Subcommand kSubcommands[] = {
+    {"add", true, true, addUser},
+    {"passwd", true, true, changePassword},
+    {"remove", true, false, removeUser},
+    {"list", false, false, listUsers},
+};
+
+} // namespace
+
+int runUser(const Context& context, const Arguments& args)
+{
+    if (args.empty()) {
+        usage();
+        return 2;
+    }
+    const Subcommand* command = nullptr;
+    for (const Subcommand& s : kSubcommands)
+        if (args[0] == s.name)
+            command = &s;
+    if (!command) {
+        usage();
+        return 2;
+    }
+
+    Request request;
+    std::vector<std::string> positional;
+    for (size_t i = 1; i < args.size(); ++i) {
+        if (args[i] == "--password-stdin" && command->takesPassword) {
+            request.passwordStdin = true;
+        } else if (args[i].starts_with("--")) {
+            usage();
+            return 2;
+        } else {
+            positional.push_back(args[i]);
+        }
+    }
+    // Anything beyond the name (a password given on the command line, say) is refused without being repeated.
+    if (positional.size() != (command->takesName ? 1u : 0u)) {
+        usage();
+        return 2;
+    }
+    if (command->takesName) {
+        request.name = positional[0];
+        if (!validName(request.name))
+            return 2;
+    }
+
+    Database db(context.messenger);
+    if (!db.OpenDatabase(ConnectionSettings::forSqliteFile(context.databasePath)))
+        return 1;
+    return command->run(db, request);
+}
+
+} // namespace vendrox::admin

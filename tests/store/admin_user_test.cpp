@@ -1,0 +1,105 @@
+// vendrox-admin user add/list/passwd/remove, run as the program itself on a real database.
+#include <gtest/gtest.h>
+
+#include <QProcess>
+
+#include "store/users.h"
+#include "support/test_database.h"
+
+namespace vendrox {
+namespace {
+
+struct AdminRun
+{
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+};
+
+class AdminUserTest : public ::testing::Test
+{
+protected:
+    AdminRun admin(const QStringList& args, const QByteArray& input = {})
+    {
+        QProcess process;
+        process.start(QStringLiteral(VENDROX_ADMIN_PATH),
+                      QStringList{QStringLiteral("--db"), QString::fromStdString(fixture.path())} + args);
+        EXPECT_TRUE(process.waitForStarted());
+        process.write(input);
+        process.closeWriteChannel();
+        EXPECT_TRUE(process.waitForFinished(60000));
+        AdminRun run{process.exitCode(), process.readAllStandardOutput().toStdString(),
+                process.readAllStandardError().toStdString()};
+        // A password never appears in anything the tool writes.
+        for (const char* secret : {"Hemmelig", "Nytt'1"}) {
+            EXPECT_EQ(run.out.find(secret), std::string::npos) << run.out;
+            EXPECT_EQ(run.err.find(secret), std::string::npos) << run.err;
+        }
+        return run;
+    }
+
+    testing::TestDatabase fixture;
+};
+
+TEST_F(AdminUserTest, AddListChangeRemove)
+{
+    AdminRun run = admin({"user", "add", "kari", "--password-stdin"}, "Hemmelig\n");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(CheckUserPassword(fixture.db(), "kari", "Hemmelig"), kUserAccepted);
+    ASSERT_EQ(admin({"user", "add", "o'neil", "--password-stdin"}, "abc\r\n").exitCode, 0);
+    EXPECT_EQ(CheckUserPassword(fixture.db(), "o'neil", "abc"), kUserAccepted);
+
+    run = admin({"user", "list"});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.out, "kari\no'neil\n");
+
+    // A user is added once.
+    run = admin({"user", "add", "kari", "--password-stdin"}, "Annet\n");
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(CheckUserPassword(fixture.db(), "kari", "Hemmelig"), kUserAccepted);
+
+    run = admin({"user", "passwd", "kari", "--password-stdin"}, "Nytt'1\n");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(CheckUserPassword(fixture.db(), "kari", "Nytt'1"), kUserAccepted);
+    EXPECT_EQ(CheckUserPassword(fixture.db(), "kari", "Hemmelig"), kUserWrongPassword);
+    EXPECT_EQ(admin({"user", "passwd", "nobody", "--password-stdin"}, "Nytt'1\n").exitCode, 1);
+
+    EXPECT_EQ(admin({"user", "remove", "kari"}).exitCode, 0);
+    EXPECT_EQ(CheckUserPassword(fixture.db(), "kari", "Nytt'1"), kUserUnknown);
+    EXPECT_EQ(admin({"user", "remove", "kari"}).exitCode, 1);
+    EXPECT_EQ(admin({"user", "list"}).out, "o'neil\n");
+}
+
+TEST_F(AdminUserTest, RefusesWhatTheLogonDialogWouldRefuse)
+{
+    struct Case
+    {
+        QStringList args;
+        QByteArray input;
+        int exitCode;
+    };
+    const Case cases[] = {
+        {{"user", "add", "ab", "--password-stdin"}, "Hemmelig\n", 2},         // name too short
+        {{"user", "add", "abcdefghijk", "--password-stdin"}, "Hemmelig\n", 2}, // name too long
+        {{"user", "add", "kari", "--password-stdin"}, "ab\n", 1},              // password too short
+        {{"user", "add", "kari", "--password-stdin"}, "Hemmelig123\n", 1},     // password too long
+        {{"user", "add", "kari", "--password-stdin"}, "", 1},                  // no password at all
+        {{"user", "add", "kari"}, "Hemmelig\nHemmelig\n", 1},                  // not a terminal
+        {{"user", "add", "kari", "Hemmelig"}, "", 2},                          // never on the command line
+        {{"user", "remove", "kari", "--password-stdin"}, "", 2},
+        {{"user", "rename", "kari"}, "", 2},
+        {{"user"}, "", 2},
+    };
+    for (const Case& c : cases) {
+        AdminRun run = admin(c.args, c.input);
+        EXPECT_EQ(run.exitCode, c.exitCode) << c.args.join(' ').toStdString() << ": " << run.err;
+        EXPECT_FALSE(run.err.empty());
+    }
+    EXPECT_EQ(admin({"user", "list"}).out, "");
+    // Names of ten characters, with Norwegian letters, are fine.
+    EXPECT_EQ(admin({"user", "add", "åseøæå1234", "--password-stdin"}, "øæå\n").exitCode, 0);
+    EXPECT_EQ(CheckUserPassword(fixture.db(), "åseøæå1234", "øæå"), kUserAccepted);
+}
+
+} // namespace
+} // namespace vendrox
