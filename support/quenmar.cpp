@@ -1,7 +1,9 @@
 // Quenmar: date check, text middle, rounding rule and version.
 #include "support/quenmar.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -28,6 +30,8 @@ extern "C" {
 
 int32_t DoCheckIntDate(int32_t date)
 {
+    if (date <= 0)
+        return 0; // no year: a minus sign would otherwise be read as part of the year
     char digits[16];
     std::snprintf(digits, sizeof digits, "%d", date);
     const long year = readPart(digits, 0, 4);
@@ -60,6 +64,13 @@ char* DoStrMid(char* destination, const char* source, int32_t start, int32_t cou
 
 int32_t cDoRound(double value)
 {
+    // Outside int32 (or not a number) the whole part cannot be converted: saturate, NaN gives 0.
+    if (std::isnan(value))
+        return 0;
+    if (value >= 2147483647.0)
+        return INT32_MAX;
+    if (value <= -2147483648.0)
+        return INT32_MIN;
     const double whole = std::trunc(value);
     const double fraction = value - whole;
     const auto t = static_cast<int32_t>(whole);

@@ -16,7 +16,7 @@ extern "C" {
 #endif
 
 typedef void* QuenmarDC;    // a QPainter*
-typedef void* QuenmarWindow; // a QWidget* (or a QPaintDevice* for CDoCheckResolution)
+typedef void* QuenmarWindow; // a QPaintDevice* (for a widget: static_cast<QPaintDevice*>(widget))
 typedef uint32_t QuenmarColor;
 
 #define QUENMAR_RGB(r, g, b) ((QuenmarColor)(((uint32_t)(uint8_t)(r)) | (((uint32_t)(uint8_t)(g)) << 8) | (((uint32_t)(uint8_t)(b)) << 16)))

@@ -1,0 +1,26 @@
+# Checks that a shared library exports exactly the expected names and nothing else of ours.
+# Usage: cmake -DLIBRARY=path -DEXPECTED="a;b;c" -P check_exports.cmake
+find_program(NM nm REQUIRED)
+execute_process(COMMAND ${NM} -D --defined-only ${LIBRARY}
+                OUTPUT_VARIABLE listing RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+    message(FATAL_ERROR "nm failed on ${LIBRARY}")
+endif()
+string(REPLACE "\n" ";" lines "${listing}")
+set(exported)
+foreach(line IN LISTS lines)
+    # "address type name"; the linker's own markers are not ours.
+    if(line MATCHES "^[0-9a-fA-F]* +[A-Za-z] +([^ ]+)$")
+        set(name ${CMAKE_MATCH_1})
+        if(NOT name MATCHES "^(_init|_fini|_edata|_end|__bss_start)$")
+            list(APPEND exported ${name})
+        endif()
+    endif()
+endforeach()
+list(SORT exported)
+set(expected ${EXPECTED})
+list(SORT expected)
+if(NOT exported STREQUAL expected)
+    message(FATAL_ERROR "exports differ\n  expected: ${expected}\n  exported: ${exported}")
+endif()
+message(STATUS "exports: ${exported}")
