@@ -1,13 +1,21 @@
 #include <cstdio>
 
 #include "cli/admin_commands.h"
+#include "store/demo_norms.h"
 
 namespace vendrox::admin {
 
-int runDemo(const Context&, const Arguments&)
+// A new database with every table and the synthetic demo norms. Never touches a file that exists.
+int runDemo(const Context& context, const Arguments& args)
 {
-    std::fprintf(stderr, "vendrox-admin: demo norms are not built yet\n");
-    return 1;
+    if (args.size() != 1) {
+        std::fprintf(stderr, "usage: vendrox-admin demo FILE\n");
+        return 2;
+    }
+    if (!CreateDemoDatabase(args[0], context.messenger))
+        return 1;
+    std::printf("vendrox-admin: created %s with synthetic demo norms (not for clinical use)\n", args[0].c_str());
+    return 0;
 }
 
 } // namespace vendrox::admin
