@@ -1,0 +1,32 @@
+#include "app/app_context.h"
+
+#include "app/ravlo_ini.h"
+
+namespace vendrox {
+
+AppContext::AppContext(Messenger& messenger, QString ravloIniPath)
+    : m_messenger(messenger)
+    , m_database(messenger)
+    , m_store(m_database)
+    , m_ravloIniPath(ravloIniPath.isEmpty() ? RavloIni::defaultPath() : std::move(ravloIniPath))
+{
+    resetTest();
+}
+
+void AppContext::resetTest()
+{
+    ResetTestRecord(m_record, todayDate());
+}
+
+bool AppContext::storeTest()
+{
+    if (m_saveMode == SaveMode::Update)
+        return m_store.updateTest(m_record);
+    if (!m_store.storeNewTest(m_record))
+        return false;
+    // Stored now: going back to the raw scores and showing the result again must not add a second person.
+    m_saveMode = SaveMode::Update;
+    return true;
+}
+
+} // namespace vendrox

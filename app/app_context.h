@@ -1,0 +1,62 @@
+// The one object every screen shares: the current test, the database and its store, the messenger, the save mode.
+#pragma once
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+#include "app/screens.h"
+#include "scoring/test_record.h"
+#include "store/database.h"
+#include "store/test_store.h"
+#include "support/messenger.h"
+
+class QWidget;
+
+namespace vendrox {
+
+// Runs the logon over the given parent; true when a user was accepted.
+using LogonFunction = std::function<bool(Database&, Messenger&, QWidget*)>;
+
+class AppContext
+{
+public:
+    // ravloIniPath: the person form's settings file; empty means "ravlo.ini" in the user's configuration folder.
+    AppContext(Messenger& messenger, QString ravloIniPath = {});
+    AppContext(const AppContext&) = delete;
+    AppContext& operator=(const AppContext&) = delete;
+
+    Messenger& messenger() { return m_messenger; }
+    Database& database() { return m_database; }
+    TestStore& store() { return m_store; }
+    TestRecord& record() { return m_record; }
+    const TestRecord& record() const { return m_record; }
+
+    SaveMode saveMode() const { return m_saveMode; }
+    void setSaveMode(SaveMode mode) { m_saveMode = mode; }
+
+    // Whether the database's norms are the synthetic demo norms (read once after connecting).
+    bool demoNorms() const { return m_demoNorms; }
+    void setDemoNorms(bool demo) { m_demoNorms = demo; }
+
+    const QString& ravloIniPath() const { return m_ravloIniPath; }
+
+    // Clears the current test: empty person, today's test date, every raw score missing.
+    void resetTest();
+
+    // Stores the current test by the save mode; true when it was stored. After a first successful insert the
+    // test counts as stored, so that a later store updates it.
+    bool storeTest();
+
+private:
+    Messenger& m_messenger;
+    Database m_database;
+    TestStore m_store;
+    TestRecord m_record;
+    SaveMode m_saveMode = SaveMode::Insert;
+    bool m_demoNorms = false;
+    QString m_ravloIniPath;
+};
+
+} // namespace vendrox

@@ -1,0 +1,155 @@
+#include "app/artwork.h"
+
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+#include <QRadialGradient>
+
+#include <algorithm>
+#include <cmath>
+
+#include "app/fonts.h"
+
+namespace vendrox {
+
+namespace {
+
+const QColor kDeepGreen(22, 111, 76);
+const QColor kLeafGreen(102, 138, 57);
+const QColor kPaleGreen(214, 228, 200);
+
+// Three overlapping rings: the program's emblem.
+void drawEmblem(QPainter& p, const QPointF& centre, qreal radius)
+{
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor colours[3] = {kDeepGreen, kLeafGreen, QColor(64, 120, 150)};
+    for (int i = 0; i < 3; ++i) {
+        const qreal angle = i * 2.0944 - 1.5708;
+        const QPointF c = centre + QPointF(std::cos(angle), std::sin(angle)) * radius * 0.42;
+        QColor fill = colours[i];
+        fill.setAlpha(150);
+        p.setPen(QPen(colours[i].darker(120), std::max(1.0, radius * 0.05)));
+        p.setBrush(fill);
+        p.drawEllipse(c, radius * 0.55, radius * 0.55);
+    }
+    p.restore();
+}
+
+QPixmap drawStartPicture()
+{
+    QPixmap pm(1024, 768);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient sky(0, 0, 0, 768);
+    sky.setColorAt(0.0, QColor(238, 243, 236));
+    sky.setColorAt(0.7, QColor(214, 224, 210));
+    sky.setColorAt(1.0, QColor(192, 192, 192));
+    p.fillRect(pm.rect(), sky);
+    // Soft hills across the lower third.
+    for (int layer = 0; layer < 3; ++layer) {
+        QPainterPath hill;
+        const qreal base = 560 + layer * 40;
+        hill.moveTo(0, base);
+        for (int x = 0; x <= 1024; x += 16)
+            hill.lineTo(x, base - 30 * std::sin((x + layer * 170) / (180.0 + layer * 40)));
+        hill.lineTo(1024, 768);
+        hill.lineTo(0, 768);
+        QColor c = layer == 0 ? kPaleGreen : (layer == 1 ? QColor(186, 206, 170) : QColor(205, 210, 200));
+        p.fillPath(hill, c);
+    }
+    drawEmblem(p, QPointF(250, 215), 95);
+    p.setPen(kDeepGreen);
+    p.setFont(fontOfHeight(QStringLiteral("Times New Roman"), 96, true));
+    drawTextAt(p, 370, 130, QStringLiteral("Vendrox"));
+    p.setPen(QColor(60, 70, 60));
+    p.setFont(fontOfHeight(QStringLiteral("Arial"), 24));
+    drawTextAt(p, 376, 240, QStringLiteral("Hukommelsesbatteri for voksne"));
+    p.setFont(fontOfHeight(QStringLiteral("Arial"), 18));
+    drawTextAt(p, 376, 272, QStringLiteral("Norsk utgave \u2013 skåring og resultatprofil"));
+    p.setPen(QPen(kLeafGreen, 3));
+    p.drawLine(376, 228, 860, 228);
+    return pm;
+}
+
+QPixmap drawStrip(int width, int height)
+{
+    QPixmap pm(width, height);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient g(0, 0, 0, height);
+    g.setColorAt(0.0, QColor(192, 192, 192));
+    g.setColorAt(0.45, kPaleGreen);
+    g.setColorAt(1.0, QColor(150, 180, 130));
+    p.fillRect(pm.rect(), g);
+    p.setPen(QPen(kLeafGreen, 2));
+    p.drawLine(0, height * 2 / 5, width, height * 2 / 5);
+    p.setPen(QPen(kDeepGreen, 1));
+    p.drawLine(0, height * 2 / 5 + 5, width, height * 2 / 5 + 5);
+    return pm;
+}
+
+QPixmap drawLogo()
+{
+    QPixmap pm(975, 266);
+    pm.fill(Qt::white);
+    QPainter p(&pm);
+    drawEmblem(p, QPointF(140, 133), 105);
+    p.setPen(kDeepGreen);
+    p.setFont(fontOfHeight(QStringLiteral("Times New Roman"), 140, true));
+    drawTextAt(p, 280, 40, QStringLiteral("Vendrox"));
+    p.setPen(QPen(kLeafGreen, 4));
+    p.drawLine(285, 200, 940, 200);
+    return pm;
+}
+
+QPixmap drawMark()
+{
+    QPixmap pm(4, 4);
+    pm.fill(Qt::black);
+    return pm;
+}
+
+} // namespace
+
+QIcon programIcon()
+{
+    QPixmap pm(64, 64);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    drawEmblem(p, QPointF(32, 32), 28);
+    p.end();
+    return QIcon(pm);
+}
+
+const QPixmap& startPicture()
+{
+    static const QPixmap pm = drawStartPicture();
+    return pm;
+}
+
+const QPixmap& stripPicture()
+{
+    static const QPixmap pm = drawStrip(1024, 80);
+    return pm;
+}
+
+const QPixmap& bandPicture()
+{
+    static const QPixmap pm = drawStrip(1024, 67);
+    return pm;
+}
+
+const QPixmap& logoPicture()
+{
+    static const QPixmap pm = drawLogo();
+    return pm;
+}
+
+const QPixmap& markPicture()
+{
+    static const QPixmap pm = drawMark();
+    return pm;
+}
+
+} // namespace vendrox

@@ -1,0 +1,114 @@
+#include "app/key_filter.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+
+namespace vendrox {
+
+namespace {
+
+// Qt numbers the control, navigation and editing keys from 0x01000000 on; printable keys carry their code.
+bool isControlKey(int key)
+{
+    return key >= Qt::Key_Escape || key == 0;
+}
+
+bool isDigitKey(int key)
+{
+    return key >= Qt::Key_0 && key <= Qt::Key_9;
+}
+
+} // namespace
+
+void warningBeep()
+{
+    QApplication::beep();
+}
+
+bool keyAccepted(KeyClass kind, const QKeyEvent& event, const QLineEdit& field)
+{
+    if (event.modifiers() & Qt::AltModifier)
+        return true;
+    const int key = event.key();
+    if (isControlKey(key))
+        return true;
+    switch (kind) {
+    case KeyClass::Any:
+        return true;
+    case KeyClass::Date:
+        return key == Qt::Key_Space || isDigitKey(key);
+    case KeyClass::Sex:
+        return key == Qt::Key_Space || key == Qt::Key_K || key == Qt::Key_M;
+    case KeyClass::Handedness:
+        return key == Qt::Key_Space || key == Qt::Key_V || key == Qt::Key_H || key == Qt::Key_A || key == Qt::Key_O;
+    case KeyClass::Digits:
+    case KeyClass::SignedDigits:
+        // Copy, cut, paste and undo stay usable; what they bring in is read by the fields' reading rule.
+        if (event.modifiers() & Qt::ControlModifier)
+            return true;
+        if (isDigitKey(key))
+            return true;
+        if (kind == KeyClass::SignedDigits && key == Qt::Key_Minus) {
+            const int start = field.hasSelectedText() ? field.selectionStart() : field.cursorPosition();
+            const bool minusAfterwards = field.text().mid(field.hasSelectedText()
+                                                              ? field.selectionStart() + field.selectedText().size()
+                                                              : start)
+                                             .contains(QLatin1Char('-'));
+            return start == 0 && !minusAfterwards;
+        }
+        return false;
+    }
+    return true;
+}
+
+void KeyFilter::attach(QLineEdit* field, KeyClass kind)
+{
+    m_fields.insert(field, kind);
+    field->installEventFilter(this);
+    connect(field, &QObject::destroyed, this, [this](QObject* gone) { m_fields.remove(gone); });
+}
+
+bool KeyFilter::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    auto it = m_fields.constFind(watched);
+    auto* field = qobject_cast<QLineEdit*>(watched);
+    if (it == m_fields.constEnd() || !field)
+        return false;
+    if (keyAccepted(*it, *static_cast<QKeyEvent*>(event), *field))
+        return false;
+    warningBeep();
+    return true;
+}
+
+bool fitsCodePage1252(const QString& text)
+{
+    // The characters code page 1252 puts at 0x80 to 0x9F.
+    static const QString upper = QStringLiteral(u"€‚ƒ„…†‡ˆ‰Š‹ŒŽ‘’“”•–—˜™š›œžŸ");
+    for (QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u >= 0x20 && u < 0x7F)
+            continue;
+        if (u >= 0xA0 && u <= 0xFF)
+            continue;
+        if (upper.contains(c))
+            continue;
+        return false;
+    }
+    return true;
+}
+
+QValidator::State Cp1252Validator::validate(QString& input, int&) const
+{
+    return fitsCodePage1252(input) ? Acceptable : Invalid;
+}
+
+QValidator::State UpperCaseValidator::validate(QString& input, int&) const
+{
+    input = input.toUpper();
+    return Acceptable;
+}
+
+} // namespace vendrox

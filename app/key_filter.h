@@ -1,0 +1,66 @@
+// What a field lets the user type: the key filter of the entry screens and the validators of their text fields.
+#pragma once
+
+#include <QHash>
+#include <QObject>
+#include <QValidator>
+
+class QKeyEvent;
+class QLineEdit;
+
+namespace vendrox {
+
+// The kinds of field the filter knows.
+enum class KeyClass {
+    Any,          // every key
+    Date,         // digits and space (typed as DDMMYYYY)
+    Sex,          // K and M
+    Handedness,   // V, H, A and O
+    Digits,       // raw scores: digits
+    SignedDigits, // IQ scores: digits and a leading minus
+};
+
+// The audible warning of a refused key.
+void warningBeep();
+
+// Whether a key press may reach a field of the given kind. Keys with Alt held always pass (the window's
+// accelerators), so do the control, navigation and editing keys.
+bool keyAccepted(KeyClass kind, const QKeyEvent& event, const QLineEdit& field);
+
+// An event filter over the fields it is given: a refused key press is dropped with a warning beep.
+class KeyFilter : public QObject
+{
+    Q_OBJECT
+public:
+    explicit KeyFilter(QObject* parent = nullptr) : QObject(parent) {}
+    void attach(QLineEdit* field, KeyClass kind);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QHash<QObject*, KeyClass> m_fields;
+};
+
+// Whether code page 1252 (the export file's encoding) can hold every character of text.
+bool fitsCodePage1252(const QString& text);
+
+// Refuses text with a character that code page 1252 cannot hold.
+class Cp1252Validator : public QValidator
+{
+    Q_OBJECT
+public:
+    using QValidator::QValidator;
+    State validate(QString& input, int& pos) const override;
+};
+
+// Turns typed letters into capitals.
+class UpperCaseValidator : public QValidator
+{
+    Q_OBJECT
+public:
+    using QValidator::QValidator;
+    State validate(QString& input, int& pos) const override;
+};
+
+} // namespace vendrox

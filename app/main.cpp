@@ -1,0 +1,22 @@
+// The program vendrox.
+#include <QApplication>
+
+#include "app/main_window.h"
+#include "app/message_box_messenger.h"
+#include "app/program.h"
+#include "app/string_table.h"
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Vendrox"));
+    vendrox::loadStringTable();
+
+    vendrox::MessageBoxMessenger messenger;
+    vendrox::Program program(messenger);
+    if (!program.start())
+        return 0;
+    messenger.setParentWindow(program.mainWindow());
+    QApplication::exec();
+    return 0;
+}

@@ -1,0 +1,255 @@
+#include "app/main_window.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QScreen>
+
+#include "app/app_context.h"
+#include "app/artwork.h"
+#include "app/earlier_tests_screen.h"
+#include "app/fonts.h"
+#include "app/person_form.h"
+#include "app/raw_score_pages.h"
+#include "app/results_screen.h"
+#include "app/start_screen.h"
+#include "app/string_table.h"
+
+namespace vendrox {
+
+Screen::Screen(MainWindow& window, AppContext& context)
+    : QWidget(&window)
+    , m_window(window)
+    , m_context(context)
+{
+    setFont(mainFont());
+    setAutoFillBackground(false);
+}
+
+void Screen::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), QColor::fromRgb(kBackgroundColour));
+    painter.setFont(mainFont());
+    painter.setPen(Qt::black);
+    paint(painter);
+}
+
+MainWindow::MainWindow(AppContext& context)
+    : m_context(context)
+{
+    setWindowTitle(QStringLiteral("Vendrox"));
+    setWindowIcon(programIcon());
+    setFont(mainFont());
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, QColor::fromRgb(kBackgroundColour));
+    setPalette(pal);
+    setAutoFillBackground(true);
+    setFocusPolicy(Qt::StrongFocus);
+    for (int i = 0; i < 5; ++i) {
+        auto* b = new QPushButton(this);
+        b->setFont(mainFont());
+        b->hide();
+        connect(b, &QPushButton::clicked, this, [this, i] { sendCommand(command::Button1 + i); });
+        m_buttons[static_cast<size_t>(i)] = b;
+    }
+    // Initial labels of the first three buttons.
+    showButton(1, 91, {});
+    showButton(2, 92, {});
+    showButton(3, 93, {});
+    hideButtons();
+    resize(kClientSize);
+    // The accelerator keys work whichever child has the focus.
+    qApp->installEventFilter(this);
+}
+
+MainWindow::~MainWindow()
+{
+    qApp->removeEventFilter(this);
+}
+
+ScreenState MainWindow::screenState() const
+{
+    return m_screen ? m_screen->state() : ScreenState::Start;
+}
+
+QPushButton* MainWindow::button(int number) const
+{
+    return m_buttons.at(static_cast<size_t>(number - 1));
+}
+
+void MainWindow::showButton(int number, int stringId, const QRect& geometry)
+{
+    QPushButton* b = button(number);
+    b->setText(loadString(stringId));
+    // The underlined letter stays visible; the key itself is the window's accelerator, not the button's.
+    b->setShortcut(QKeySequence());
+    if (!geometry.isNull())
+        b->setGeometry(geometry);
+    b->setEnabled(true);
+    b->show();
+    b->raise();
+}
+
+void MainWindow::hideButtons()
+{
+    for (QPushButton* b : m_buttons)
+        b->hide();
+}
+
+void MainWindow::sendCommand(int number)
+{
+    if (m_screen)
+        m_screen->command(number & 0xFFFF);
+}
+
+void MainWindow::installScreen(Screen* screen)
+{
+    if (m_screen) {
+        Screen* old = m_screen;
+        m_screen = nullptr;
+        old->hide();
+        // The command may come from inside one of the old screen's fields: let it unwind first.
+        old->deleteLater();
+    }
+    hideButtons();
+    m_screen = screen;
+    screen->setGeometry(rect());
+    screen->show();
+    screen->lower();
+    screen->placeButtons(size());
+    screen->focusFirst();
+    update();
+}
+
+void MainWindow::showStartScreen()
+{
+    resizeAndCentre();
+    installScreen(new StartScreen(*this, m_context));
+    setFocus();
+}
+
+void MainWindow::showPersonForm()
+{
+    installScreen(new PersonForm(*this, m_context));
+}
+
+void MainWindow::showRawPage(int page)
+{
+    resizeAndCentre();
+    installScreen(new RawScorePage(*this, m_context, page));
+}
+
+void MainWindow::showResults()
+{
+    // The results take the screen's height but 40 pixels, at the top of the screen.
+    const QScreen* s = QWidget::screen() ? QWidget::screen() : QGuiApplication::primaryScreen();
+    const QRect area = s ? s->geometry() : QRect(QPoint(0, 0), kClientSize);
+    resize(kClientSize.width(), area.height() - 40);
+    move(area.x() + area.width() / 2 - kClientSize.width() / 2, area.y());
+    installScreen(new ResultsScreen(*this, m_context));
+}
+
+void MainWindow::showEarlierTests()
+{
+    resizeAndCentre();
+    installScreen(new EarlierTestsScreen(*this, m_context));
+}
+
+void MainWindow::resizeAndCentre(const QSize& client)
+{
+    resize(client);
+    const QScreen* s = QWidget::screen() ? QWidget::screen() : QGuiApplication::primaryScreen();
+    if (!s)
+        return;
+    const QRect area = s->geometry();
+    move(area.x() + area.width() / 2 - client.width() / 2, area.y() + area.height() / 2 - client.height() / 2);
+}
+
+void MainWindow::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (m_screen) {
+        m_screen->setGeometry(rect());
+        m_screen->placeButtons(size());
+    }
+    update();
+}
+
+void MainWindow::keyPressEvent(QKeyEvent* event)
+{
+    // Enter that no control took: the second button's command.
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+        !(event->modifiers() & (Qt::AltModifier | Qt::ControlModifier))) {
+        sendCommand(command::Button2);
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+int MainWindow::acceleratorCommand(const QKeyEvent& event)
+{
+    const Qt::KeyboardModifiers mods = event.modifiers() & ~Qt::KeypadModifier;
+    if (event.key() == Qt::Key_Escape)
+        return mods == Qt::NoModifier ? command::Escape : 0;
+    if (mods != Qt::AltModifier)
+        return 0;
+    switch (event.key()) {
+    case Qt::Key_N:
+        return command::AltN;
+    case Qt::Key_T:
+        return command::AltT;
+    case Qt::Key_I:
+        return command::AltI;
+    case Qt::Key_R:
+        return command::AltR;
+    case Qt::Key_B:
+        return command::AltB;
+    case Qt::Key_A:
+        return command::AltA;
+    case Qt::Key_V:
+        return command::AltV;
+    case Qt::Key_O:
+        return command::AltO;
+    case Qt::Key_F:
+        return command::AltF;
+    case Qt::Key_S:
+        return command::AltS;
+    case Qt::Key_U:
+        return command::AltU;
+    case Qt::Key_Tab:
+        return command::AltTab;
+    case Qt::Key_K:
+        return command::AltK;
+    case Qt::Key_L:
+        return command::AltL;
+    case Qt::Key_E:
+        return command::AltE;
+    case Qt::Key_1:
+    case Qt::Key_2:
+    case Qt::Key_3:
+    case Qt::Key_4:
+    case Qt::Key_5:
+        return command::Alt1 + (event.key() - Qt::Key_1);
+    default:
+        break;
+    }
+    return 0;
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress || QApplication::activeModalWidget())
+        return false;
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (!widget || widget->window() != this)
+        return false;
+    const int number = acceleratorCommand(*static_cast<QKeyEvent*>(event));
+    if (number == 0)
+        return false;
+    sendCommand(number);
+    return true;
+}
+
+} // namespace vendrox

@@ -1,0 +1,64 @@
+// The one main window: the five shared command buttons, the accelerator keys, and the screen that is up.
+#pragma once
+
+#include <QPointer>
+#include <QPushButton>
+#include <QWidget>
+
+#include <array>
+
+#include "app/screens.h"
+
+namespace vendrox {
+
+class AppContext;
+
+// The main window's client size on every screen but the results.
+inline constexpr QSize kClientSize{1024, 768};
+
+class MainWindow : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit MainWindow(AppContext& context);
+    ~MainWindow() override;
+
+    AppContext& context() { return m_context; }
+    ScreenState screenState() const;
+    Screen* currentScreen() const { return m_screen; }
+
+    // Shared button 1 to 5 (commands 90 to 94).
+    QPushButton* button(int number) const;
+    // Labels button number with the string stringId, places it and shows it.
+    void showButton(int number, int stringId, const QRect& geometry);
+    void hideButtons();
+
+    // Routes a command to the screen that is up.
+    void sendCommand(int number);
+
+    // The screens. Each tears down the screen that is up before building its own.
+    void showStartScreen();
+    void showPersonForm();
+    void showRawPage(int page);
+    void showResults();
+    void showEarlierTests();
+
+    // Sets the client size and centres the window on the screen.
+    void resizeAndCentre(const QSize& client = kClientSize);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void installScreen(Screen* screen);
+    // The command of an accelerator key, or 0.
+    static int acceleratorCommand(const QKeyEvent& event);
+
+    AppContext& m_context;
+    std::array<QPushButton*, 5> m_buttons{};
+    QPointer<Screen> m_screen;
+};
+
+} // namespace vendrox

@@ -1,0 +1,401 @@
+#include "app/person_form.h"
+
+#include <QEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPainter>
+#include <QTimer>
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+
+#include "app/app_context.h"
+#include "app/artwork.h"
+#include "app/fonts.h"
+#include "app/key_filter.h"
+#include "app/main_window.h"
+#include "app/ravlo_ini.h"
+#include "app/string_table.h"
+#include "support/quenmar.h"
+
+namespace vendrox {
+
+namespace {
+
+struct FieldSpec
+{
+    int labelString;
+    int y;
+    int width;
+    int maxChars;
+    KeyClass keys;
+};
+
+constexpr int kFieldX = 315;
+constexpr int kFieldHeight = 25;
+
+constexpr std::array<FieldSpec, PersonFieldCount> kFieldSpecs = {{
+    {17, 120, 400, 49, KeyClass::Any},
+    {18, 150, 400, 49, KeyClass::Any},
+    {19, 180, 150, 20, KeyClass::Any},
+    {20, 210, 150, 20, KeyClass::Any},
+    {21, 240, 150, 20, KeyClass::Any},
+    {22, 270, 400, 49, KeyClass::Any},
+    {23, 300, 400, 49, KeyClass::Any},
+    {24, 330, 400, 49, KeyClass::Any},
+    {30, 360, 400, 49, KeyClass::Any},
+    {25, 390, 80, 8, KeyClass::Date},
+    {26, 420, 80, 8, KeyClass::Date},
+    {27, 450, 60, 8, KeyClass::Any},
+    {28, 480, 20, 1, KeyClass::Sex},
+    {29, 510, 20, 1, KeyClass::Handedness},
+}};
+
+const char kHandednessLetters[] = "VHAO";
+
+QString text(const std::string& s)
+{
+    return QString::fromStdString(s);
+}
+
+QString dateText(const Date& d)
+{
+    return QString::asprintf("%02d%02d%04d", int(d.day), int(d.month), int(d.year));
+}
+
+} // namespace
+
+QString ageText(const TestAgeValue& age)
+{
+    return QStringLiteral("%1.%2.%3").arg(age.years).arg(age.months).arg(age.days);
+}
+
+QString dateTextToYmd(const QString& dmy)
+{
+    return dmy.mid(4, 4) + dmy.mid(2, 2) + dmy.mid(0, 2);
+}
+
+long long leadingNumber(const QString& text)
+{
+    qsizetype i = 0;
+    while (i < text.size() && (text[i] == QLatin1Char(' ') || text[i] == QLatin1Char('\t')))
+        ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == QLatin1Char('-') || text[i] == QLatin1Char('+'))) {
+        negative = text[i] == QLatin1Char('-');
+        ++i;
+    }
+    long long value = 0;
+    for (; i < text.size() && text[i] >= QLatin1Char('0') && text[i] <= QLatin1Char('9'); ++i) {
+        if (value < 1'000'000'000'000LL)
+            value = value * 10 + (text[i].unicode() - u'0');
+    }
+    return negative ? -value : value;
+}
+
+Date dateFromYmd(const QString& ymd)
+{
+    Date d;
+    d.year = static_cast<int16_t>(leadingNumber(ymd.left(4)));
+    d.month = static_cast<uint16_t>(leadingNumber(ymd.mid(4, 2)));
+    d.day = static_cast<uint16_t>(leadingNumber(ymd.mid(6, 2)));
+    return d;
+}
+
+PersonForm::PersonForm(MainWindow& window, AppContext& context)
+    : Screen(window, context)
+{
+    m_keyFilter = new KeyFilter(this);
+    for (int i = 0; i < PersonFieldCount; ++i) {
+        const FieldSpec& spec = kFieldSpecs[static_cast<size_t>(i)];
+        auto* f = new QLineEdit(this);
+        f->setObjectName(QStringLiteral("personField%1").arg(i));
+        f->setGeometry(kFieldX, spec.y, spec.width, kFieldHeight);
+        f->setMaxLength(spec.maxChars);
+        f->setFont(mainFont());
+        if (i == FieldAge)
+            f->setReadOnly(true);
+        if (spec.keys == KeyClass::Sex || spec.keys == KeyClass::Handedness)
+            f->setValidator(new UpperCaseValidator(f));
+        else if (spec.keys == KeyClass::Any && i != FieldAge)
+            f->setValidator(new Cp1252Validator(f));
+        m_keyFilter->attach(f, spec.keys);
+        f->installEventFilter(this);
+        m_fields[static_cast<size_t>(i)] = f;
+    }
+    fillFromRecord();
+}
+
+void PersonForm::fillFromRecord()
+{
+    const PersonalData& p = m_context.record().personal;
+    field(FieldName)->setText(text(p.NAMN));
+    field(FieldAddress)->setText(text(p.ADRESS));
+    field(FieldTelephone)->setText(text(p.TELEFON));
+    field(FieldNationality)->setText(text(p.NATIONALITET));
+    field(FieldMotherTongue)->setText(text(p.HOMELANGUAGE));
+    field(FieldEducation)->setText(text(p.UTBILDNING));
+    field(FieldPlaceOfTesting)->setText(text(p.TESTAD_VID));
+    field(FieldTestLeader)->setText(text(p.TESTLEDARE));
+    field(FieldRemark)->setText(text(p.OTHER));
+    field(FieldTestDate)->setText(dateText(p.TESTDATE));
+    field(FieldBirthDate)->setText(dateText(p.BORNDATE));
+    field(FieldAge)->setText(ageText(TestAge(p.TESTDATE, p.BORNDATE)));
+    field(FieldSex)->setText(p.SEX == 1 ? QStringLiteral("M") : p.SEX == 2 ? QStringLiteral("K") : QString());
+    field(FieldHandedness)->setText(p.HANDEDNESS >= 1 && p.HANDEDNESS <= 4
+                                        ? QString(QLatin1Char(kHandednessLetters[p.HANDEDNESS - 1]))
+                                        : QString());
+}
+
+void PersonForm::placeButtons(const QSize& client)
+{
+    m_window.showButton(1, 95, QRect(20, client.height() - 48, 110, 40));
+    m_window.showButton(2, 96, QRect(client.width() - 130, client.height() - 48, 110, 40));
+}
+
+void PersonForm::focusFirst()
+{
+    focusField(FieldName);
+}
+
+void PersonForm::focusField(int number)
+{
+    QLineEdit* f = field(number);
+    f->setFocus(Qt::OtherFocusReason);
+    f->selectAll();
+}
+
+void PersonForm::command(int number)
+{
+    switch (number) {
+    case command::Button1:
+    case command::AltA:
+    case command::Escape:
+        // The whole test in progress, raw scores included, is discarded without a question.
+        m_window.showStartScreen();
+        m_context.resetTest();
+        break;
+    case command::Button2:
+    case command::AltF:
+        if (ValidatePersonForm())
+            m_window.showRawPage(1);
+        break;
+    case command::AltS:
+        FillPersonFormFromIni();
+        break;
+    default:
+        break;
+    }
+}
+
+bool PersonForm::fail(int stringId, int fieldNumber)
+{
+    m_context.messenger().warn(loadStdString(stringId));
+    focusField(fieldNumber);
+    return false;
+}
+
+bool PersonForm::ValidatePersonForm()
+{
+    PersonalData& p = m_context.record().personal;
+    RavloIni ini(m_context.ravloIniPath());
+    auto value = [this](int number) { return field(number)->text().left(255); };
+
+    const QString name = value(FieldName);
+    if (name.isEmpty())
+        return fail(97, FieldName);
+    p.NAMN = name.toStdString();
+    ini.write(ravlo::Namn, name);
+
+    const struct
+    {
+        int number;
+        std::string* target;
+        const QString& key;
+    } optional[] = {
+        {FieldAddress, &p.ADRESS, ravlo::Adress},
+        {FieldTelephone, &p.TELEFON, ravlo::Telefon},
+        {FieldNationality, &p.NATIONALITET, ravlo::Nationalitet},
+        {FieldMotherTongue, &p.HOMELANGUAGE, ravlo::HomeLanguage},
+        {FieldEducation, &p.UTBILDNING, ravlo::Utbildning},
+        {FieldPlaceOfTesting, &p.TESTAD_VID, ravlo::TestadVid},
+    };
+    for (const auto& o : optional) {
+        const QString v = value(o.number);
+        *o.target = v.toStdString();
+        ini.write(o.key, v);
+    }
+
+    const QString leader = value(FieldTestLeader);
+    if (leader.isEmpty())
+        return fail(98, FieldTestLeader);
+    p.TESTLEDARE = leader.toStdString();
+    ini.write(ravlo::Testledare, leader);
+
+    const QString remark = value(FieldRemark);
+    p.OTHER = remark.toStdString();
+    ini.write(ravlo::Other, remark);
+
+    const struct
+    {
+        int number;
+        int emptyString;
+        int invalidString;
+        Date* target;
+        const QString& key;
+    } dates[] = {
+        {FieldTestDate, 100, 99, &p.TESTDATE, ravlo::TestDate},
+        {FieldBirthDate, 102, 101, &p.BORNDATE, ravlo::BornDate},
+    };
+    for (const auto& d : dates) {
+        const QString typed = value(d.number);
+        if (typed.isEmpty())
+            return fail(d.emptyString, d.number);
+        const QString ymd = dateTextToYmd(typed);
+        const long long digits = leadingNumber(ymd);
+        if (digits <= 0 || digits > INT32_MAX || DoCheckIntDate(static_cast<int32_t>(digits)) != 1)
+            return fail(d.invalidString, d.number);
+        *d.target = dateFromYmd(ymd);
+        ini.write(d.key, typed);
+    }
+
+    const QString sex = value(FieldSex);
+    if (sex != QLatin1String("M") && sex != QLatin1String("K"))
+        return fail(103, FieldSex);
+    p.SEX = sex == QLatin1String("M") ? 1 : 2;
+    ini.write(ravlo::Sex, sex);
+
+    const QString hand = value(FieldHandedness);
+    if (hand.isEmpty()) {
+        p.HANDEDNESS = 0;
+        return true;
+    }
+    if (hand.size() == 1) {
+        const char* at = std::strchr(kHandednessLetters, hand[0].toLatin1());
+        if (at && *at)
+            p.HANDEDNESS = static_cast<int32_t>(at - kHandednessLetters) + 1;
+    }
+    ini.write(ravlo::Handedness, hand);
+    return true;
+}
+
+void PersonForm::FillPersonFormFromIni()
+{
+    const RavloIni ini(m_context.ravloIniPath());
+    const QString missing = QStringLiteral("?");
+    const struct
+    {
+        int number;
+        const QString& key;
+        QString fallback;
+    } keys[] = {
+        {FieldName, ravlo::Namn, missing},
+        {FieldAddress, ravlo::Adress, QString()},
+        {FieldTelephone, ravlo::Telefon, QString()},
+        {FieldNationality, ravlo::Nationalitet, missing},
+        {FieldMotherTongue, ravlo::HomeLanguage, missing},
+        {FieldEducation, ravlo::Utbildning, missing},
+        {FieldPlaceOfTesting, ravlo::TestadVid, missing},
+        {FieldTestLeader, ravlo::Testledare, missing},
+        {FieldRemark, ravlo::Other, missing},
+        {FieldTestDate, ravlo::TestDate, missing},
+        {FieldBirthDate, ravlo::BornDate, missing},
+        {FieldSex, ravlo::Sex, missing},
+        {FieldHandedness, ravlo::Handedness, missing},
+    };
+    for (const auto& k : keys)
+        field(k.number)->setText(ini.read(k.key, k.fallback));
+}
+
+void PersonForm::takeDates()
+{
+    PersonalData& p = m_context.record().personal;
+    const QString test = dateTextToYmd(field(FieldTestDate)->text().left(8));
+    const QString born = dateTextToYmd(field(FieldBirthDate)->text().left(8));
+    if (!test.isEmpty())
+        p.TESTDATE = dateFromYmd(test);
+    if (!born.isEmpty())
+        p.BORNDATE = dateFromYmd(born);
+    if (test.size() == born.size())
+        field(FieldAge)->setText(ageText(TestAge(p.TESTDATE, p.BORNDATE)));
+}
+
+void PersonForm::moveFocus(int from, bool backwards)
+{
+    int next = from;
+    do {
+        next = (next + (backwards ? PersonFieldCount - 1 : 1)) % PersonFieldCount;
+    } while (next == FieldAge);
+    focusField(next);
+}
+
+bool PersonForm::eventFilter(QObject* watched, QEvent* event)
+{
+    auto* f = qobject_cast<QLineEdit*>(watched);
+    const auto it = std::find(m_fields.begin(), m_fields.end(), f);
+    if (!f || it == m_fields.end())
+        return false;
+    const int number = static_cast<int>(it - m_fields.begin());
+    switch (event->type()) {
+    case QEvent::FocusIn:
+        // A click would clear the selection again right after: select once the click is done.
+        QTimer::singleShot(0, f, &QLineEdit::selectAll);
+        break;
+    case QEvent::FocusOut:
+        if (number == FieldTestDate || number == FieldBirthDate)
+            takeDates();
+        break;
+    case QEvent::KeyPress: {
+        auto* key = static_cast<QKeyEvent*>(event);
+        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+        const bool tab = key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab;
+        if ((!enter && !tab) || (key->modifiers() & (Qt::AltModifier | Qt::ControlModifier)))
+            break;
+        const bool shift = key->key() == Qt::Key_Backtab || (key->modifiers() & Qt::ShiftModifier);
+        if (enter && !shift && number == FieldHandedness)
+            m_window.sendCommand(command::Button2);
+        else
+            moveFocus(number, shift);
+        return true;
+    }
+    default:
+        break;
+    }
+    return false;
+}
+
+void PersonForm::paint(QPainter& painter)
+{
+    const int w = width();
+    const int h = height();
+    painter.drawPixmap(QRect(0, h - 100, w, 80), stripPicture());
+
+    // The form records the day the data are entered.
+    m_context.record().test.TD_TESTDATE = todayDate();
+
+    const QFontMetrics main(mainFont());
+    const int d = main.height() + main.leading();
+    DoPaintCircle(&painter, kFieldX - 2 * d, 75, d, QUENMAR_RGB(102, 138, 57));
+    painter.setPen(Qt::black);
+    painter.setFont(fontOfHeight(QStringLiteral("Arial"), 20, true));
+    drawTextAt(painter, kFieldX, 75, loadString(78));
+
+    painter.setFont(mainFont());
+    for (const FieldSpec& spec : kFieldSpecs)
+        drawTextRightAligned(painter, 310, spec.y + 5, loadString(spec.labelString));
+
+    painter.setFont(fontOfHeight(QStringLiteral("Arial"), 14));
+    drawTextAt(painter, 400, 395, loadString(32));
+    drawTextAt(painter, 400, 425, loadString(32));
+    drawTextAt(painter, 380, 455, loadString(33));
+    drawTextAt(painter, 340, 485, loadString(34));
+    drawTextAt(painter, 340, 515, loadString(35));
+    drawTextAt(painter, 310, 545, loadString(321));
+
+    painter.setFont(fontOfHeight(QStringLiteral("Arial"), 12));
+    for (int y : {125, 335, 395, 425, 485, 545})
+        drawTextAt(painter, 310, y, QStringLiteral("*"));
+}
+
+} // namespace vendrox

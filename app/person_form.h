@@ -1,0 +1,82 @@
+// Screen 2: the test person's data. Checks and takes them into the current test and "ravlo.ini".
+#pragma once
+
+#include <QString>
+
+#include <array>
+
+#include "app/screens.h"
+#include "scoring/age_groups.h"
+#include "scoring/test_record.h"
+
+class QLineEdit;
+
+namespace vendrox {
+
+class KeyFilter;
+
+// The form's fields in tab order; the number is also the field's identifier.
+enum PersonField : int {
+    FieldName = 0,
+    FieldAddress = 1,
+    FieldTelephone = 2,
+    FieldNationality = 3,
+    FieldMotherTongue = 4,
+    FieldEducation = 5,
+    FieldPlaceOfTesting = 6,
+    FieldTestLeader = 7,
+    FieldRemark = 8,
+    FieldTestDate = 9,
+    FieldBirthDate = 10,
+    FieldAge = 11,
+    FieldSex = 12,
+    FieldHandedness = 13,
+    PersonFieldCount = 14,
+};
+
+// The age at testing as shown: "years.months.days".
+QString ageText(const TestAgeValue& age);
+
+// A typed DDMMYYYY text in YYYYMMDD order (characters past the text's end count as absent).
+QString dateTextToYmd(const QString& dmy);
+// Year, month and day of a YYYYMMDD text, each read as its leading digits (absent parts give 0).
+Date dateFromYmd(const QString& ymd);
+// The leading whole number of a text (blanks, an optional sign, digits); 0 when it does not start with one.
+long long leadingNumber(const QString& text);
+
+class PersonForm : public Screen
+{
+    Q_OBJECT
+public:
+    PersonForm(MainWindow& window, AppContext& context);
+
+    ScreenState state() const override { return ScreenState::PersonForm; }
+    void placeButtons(const QSize& client) override;
+    void command(int number) override;
+    void focusFirst() override;
+
+    QLineEdit* field(int number) const { return m_fields.at(static_cast<size_t>(number)); }
+
+    // Checks the entries in order and takes them into the current test and "ravlo.ini"; on the first failure it
+    // shows the message, puts the focus into the field and returns false (what it wrote before stays written).
+    bool ValidatePersonForm();
+    // Fills the fields from "ravlo.ini" ("?" for a missing key, empty for address and telephone).
+    void FillPersonFormFromIni();
+
+protected:
+    void paint(QPainter& painter) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void fillFromRecord();
+    // Leaving a date field: takes both dates into the current test and shows the age when they match in length.
+    void takeDates();
+    void moveFocus(int from, bool backwards);
+    void focusField(int number);
+    bool fail(int stringId, int fieldNumber);
+
+    std::array<QLineEdit*, PersonFieldCount> m_fields{};
+    KeyFilter* m_keyFilter = nullptr;
+};
+
+} // namespace vendrox

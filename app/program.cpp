@@ -1,0 +1,66 @@
+#include "app/program.h"
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QScreen>
+
+#include "app/logon_dialog.h"
+#include "app/main_window.h"
+#include "app/single_instance.h"
+#include "app/string_table.h"
+#include "store/schema.h"
+#include "store/settings.h"
+
+namespace vendrox {
+
+Program::Program(Messenger& messenger, ProgramOptions options)
+    : m_options(std::move(options))
+    , m_context(messenger, m_options.ravloIniPath)
+{
+    if (!m_options.logon)
+        m_options.logon = RunLogonDialog;
+}
+
+Program::~Program()
+{
+    m_window.reset();
+    m_context.database().CloseDatabase();
+}
+
+bool Program::start()
+{
+    m_instance = std::make_unique<SingleInstance>(m_options.lockFolder);
+    if (!m_instance->acquire())
+        return false;
+
+    Messenger& messenger = m_context.messenger();
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QSize size = screen ? screen->geometry().size() : QSize();
+    if (size.width() < kMinScreenWidth || size.height() < kMinScreenHeight) {
+        messenger.show(kProgramCaption, loadStdString(45), MessageIcon::None, MessageButtons::Ok);
+        return false;
+    }
+
+    // The database of the folder the program was started from, unless the installation's settings name another.
+    const QString folder = m_options.workingFolder.isEmpty() ? QDir::currentPath() : m_options.workingFolder;
+    std::string warning;
+    const ConnectionSettings settings = readConnectionSettings(folder.toStdString(), &warning);
+    if (!warning.empty())
+        messenger.warn(warning);
+    Database& db = m_context.database();
+    if (!db.OpenDatabase(settings)) {
+        messenger.show(kProgramCaption, loadStdString(60), MessageIcon::None, MessageButtons::Ok);
+        return false;
+    }
+    m_context.setDemoNorms(hasDemoNorms(db));
+
+    m_window = std::make_unique<MainWindow>(m_context);
+    if (!m_options.logon(db, messenger, m_window.get()))
+        return false;
+
+    m_window->showStartScreen();
+    m_window->show();
+    return true;
+}
+
+} // namespace vendrox

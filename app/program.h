@@ -1,0 +1,49 @@
+// Start-up in its order: single copy, screen size, database connection, logon, start screen.
+#pragma once
+
+#include <QString>
+
+#include <memory>
+
+#include "app/app_context.h"
+
+namespace vendrox {
+
+class MainWindow;
+class SingleInstance;
+
+// The smallest screen the program runs on.
+inline constexpr int kMinScreenWidth = 1024;
+inline constexpr int kMinScreenHeight = 768;
+
+struct ProgramOptions
+{
+    QString workingFolder; // where the database is looked for; empty: the current folder at start
+    QString lockFolder;    // where the single-copy lock lives; empty: the user's runtime folder
+    QString ravloIniPath;  // the person form's settings file; empty: "ravlo.ini" in the configuration folder
+    LogonFunction logon;   // empty: the logon dialog
+};
+
+class Program
+{
+public:
+    Program(Messenger& messenger, ProgramOptions options = {});
+    ~Program();
+    Program(const Program&) = delete;
+    Program& operator=(const Program&) = delete;
+
+    // Runs the start-up sequence. True when the start screen is up; false when the program is to end (a copy
+    // already runs, the screen is too small, no connection, or the logon was cancelled), exit code 0 either way.
+    bool start();
+
+    AppContext& context() { return m_context; }
+    MainWindow* mainWindow() { return m_window.get(); }
+
+private:
+    ProgramOptions m_options;
+    AppContext m_context;
+    std::unique_ptr<SingleInstance> m_instance;
+    std::unique_ptr<MainWindow> m_window;
+};
+
+} // namespace vendrox

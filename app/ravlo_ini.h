@@ -1,0 +1,53 @@
+// "ravlo.ini": the person form's last accepted entries, section "PD". Holds a person's data, so the file is
+// readable by its owner alone.
+#pragma once
+
+#include <QString>
+
+#include <memory>
+
+class QSettings;
+
+namespace vendrox {
+
+class RavloIni
+{
+public:
+    explicit RavloIni(const QString& path);
+    ~RavloIni();
+    RavloIni(const RavloIni&) = delete;
+    RavloIni& operator=(const RavloIni&) = delete;
+
+    // "ravlo.ini" in the user's configuration folder.
+    static QString defaultPath();
+
+    // The key's text (at most 127 characters), or fallback when the key is missing.
+    QString read(const QString& key, const QString& fallback) const;
+    // Writes one key of section "PD"; the file is written at once.
+    void write(const QString& key, const QString& value);
+
+private:
+    void restrictPermissions();
+
+    QString m_path;
+    std::unique_ptr<QSettings> m_settings;
+};
+
+// The thirteen keys of section "PD".
+namespace ravlo {
+inline const QString Namn = QStringLiteral("Namn");
+inline const QString Adress = QStringLiteral("Adress");
+inline const QString Telefon = QStringLiteral("Telefon");
+inline const QString Nationalitet = QStringLiteral("Nationalitet");
+inline const QString HomeLanguage = QStringLiteral("HomeLanguage");
+inline const QString Utbildning = QStringLiteral("Utbildning");
+inline const QString TestadVid = QStringLiteral("TestadVid");
+inline const QString Testledare = QStringLiteral("Testledare");
+inline const QString Other = QStringLiteral("Other");
+inline const QString TestDate = QStringLiteral("TestDate");
+inline const QString BornDate = QStringLiteral("BornDate");
+inline const QString Sex = QStringLiteral("Sex");
+inline const QString Handedness = QStringLiteral("Handedness");
+} // namespace ravlo
+
+} // namespace vendrox

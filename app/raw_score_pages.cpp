@@ -1,0 +1,335 @@
+#include "app/raw_score_pages.h"
+
+#include <QEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPainter>
+#include <QTimer>
+
+#include <algorithm>
+
+#include "app/app_context.h"
+#include "app/artwork.h"
+#include "app/fonts.h"
+#include "app/key_filter.h"
+#include "app/main_window.h"
+#include "app/person_form.h"
+#include "app/string_table.h"
+#include "scoring/test_record.h"
+#include "support/quenmar.h"
+
+namespace vendrox {
+
+namespace {
+
+constexpr QuenmarColor kCircle = QUENMAR_RGB(102, 138, 57);
+const QColor kHeading(22, 111, 76);
+
+std::vector<RawEntryField> makePage1()
+{
+    struct Row
+    {
+        int x, y, heading;
+    };
+    static const Row rows[25] = {
+        {100, 115, 501}, {100, 175, 502}, {100, 205, 502}, {100, 235, 502}, {100, 265, 502},
+        {100, 295, 502}, {100, 325, 502}, {100, 385, 503}, {100, 445, 504}, {100, 475, 504},
+        {100, 505, 504}, {100, 535, 504}, {400, 115, 505}, {400, 175, 506}, {400, 205, 506},
+        {400, 235, 506}, {400, 265, 506}, {400, 295, 506}, {400, 325, 506}, {700, 115, 508},
+        {700, 175, 509}, {700, 205, 509}, {700, 265, 510}, {700, 325, 511}, {700, 355, 511},
+    };
+    std::vector<RawEntryField> fields;
+    for (int i = 0; i < 25; ++i)
+        fields.push_back({rows[i].x, rows[i].y, i, 400 + i, rows[i].heading, false});
+    return fields;
+}
+
+std::vector<RawEntryField> makePage2()
+{
+    struct Row
+    {
+        int x, y, heading;
+    };
+    static const Row rows[13] = {
+        {200, 115, 512}, {200, 145, 512}, {200, 175, 512}, {200, 205, 512}, {200, 235, 512},
+        {200, 295, 513}, {200, 355, 514}, {200, 385, 514}, {200, 445, 515}, {200, 505, 516},
+        {200, 535, 516}, {550, 115, 517}, {550, 145, 517},
+    };
+    std::vector<RawEntryField> fields;
+    for (int i = 0; i < 13; ++i)
+        fields.push_back({rows[i].x, rows[i].y, 25 + i, 425 + i, rows[i].heading, false});
+    // The figure grid goes figure by figure on the page; the record keeps it column by column.
+    for (int f = 0; f < 5; ++f) {
+        for (int c = 0; c < 3; ++c) {
+            const int heading = c == 0 ? 448 : c == 1 ? 449 : (f < 4 ? 450 : 452);
+            fields.push_back({550 + 75 * c, 220 + 30 * f, VR_I_A + 5 * c + f, 453 + 3 * f + c, heading, false});
+        }
+    }
+    for (int i = 0; i < 3; ++i)
+        fields.push_back({550, 415 + 30 * i, Glaumor_VIK + i, 522 + i, 521, true});
+    return fields;
+}
+
+int32_t maximumOf(const RawEntryField& spec)
+{
+    return kRawFields[static_cast<size_t>(spec.recordField)].maxValid;
+}
+
+QString numberText(int32_t value)
+{
+    return value == MissingScore ? QString() : QString::number(value);
+}
+
+} // namespace
+
+const std::vector<RawEntryField>& rawEntryFields(int page)
+{
+    static const std::vector<RawEntryField> page1 = makePage1();
+    static const std::vector<RawEntryField> page2 = makePage2();
+    return page == 1 ? page1 : page2;
+}
+
+int32_t readRawEntry(const QString& text)
+{
+    const QString t = text.left(255);
+    if (t.isEmpty())
+        return MissingScore;
+    return static_cast<int32_t>(std::clamp<long long>(leadingNumber(t), INT32_MIN, INT32_MAX));
+}
+
+bool rawEntryAcceptable(const QString& text, int32_t maximum)
+{
+    const int32_t value = readRawEntry(text);
+    return value == MissingScore || (!text.isEmpty() && value >= 0 && value <= maximum);
+}
+
+RawScorePage::RawScorePage(MainWindow& window, AppContext& context, int page)
+    : Screen(window, context)
+    , m_page(page == 1 ? 1 : 2)
+{
+    m_keyFilter = new KeyFilter(this);
+    const TestData& test = m_context.record().test;
+    int number = 0;
+    for (const RawEntryField& spec : rawEntryFields(m_page)) {
+        auto* f = new QLineEdit(this);
+        f->setObjectName(QStringLiteral("rawField%1").arg(number++));
+        f->setGeometry(spec.x, spec.y, spec.iq ? 30 : 25, 25);
+        f->setAlignment(Qt::AlignRight);
+        f->setFont(mainFont());
+        f->setMaxLength(spec.iq ? 3 : 2);
+        f->setText(numberText(test[spec.recordField]));
+        m_keyFilter->attach(f, spec.iq ? KeyClass::SignedDigits : KeyClass::Digits);
+        f->installEventFilter(this);
+        m_fields.push_back(f);
+    }
+}
+
+void RawScorePage::placeButtons(const QSize& client)
+{
+    m_window.showButton(1, 1, QRect(20, client.height() - 48, 110, 40));
+    m_window.showButton(2, m_page == 1 ? 96 : 2, QRect(client.width() - 130, client.height() - 48, 110, 40));
+}
+
+void RawScorePage::focusFirst()
+{
+    focusField(0);
+}
+
+void RawScorePage::focusField(int number)
+{
+    QLineEdit* f = field(number);
+    f->setFocus(Qt::OtherFocusReason);
+    f->selectAll();
+}
+
+bool RawScorePage::CheckEntries()
+{
+    TestData& test = m_context.record().test;
+    const std::vector<RawEntryField>& specs = rawEntryFields(m_page);
+    for (size_t i = 0; i < specs.size(); ++i) {
+        const QString text = m_fields[i]->text();
+        if (!rawEntryAcceptable(text, maximumOf(specs[i]))) {
+            const QString caption = loadString(specs[i].headingString) + QLatin1Char(' ') +
+                                    loadString(951).replace(QLatin1String("%d"), QString::number(m_page));
+            const QString message = loadString(323).replace(QLatin1String("%s"), loadString(specs[i].labelString));
+            m_context.messenger().show(caption.toStdString(), message.toStdString(), MessageIcon::Warning,
+                                       MessageButtons::Ok);
+            focusField(static_cast<int>(i));
+            return false;
+        }
+        test[specs[i].recordField] = readRawEntry(text);
+    }
+    return true;
+}
+
+void RawScorePage::SaveEntries()
+{
+    TestData& test = m_context.record().test;
+    const std::vector<RawEntryField>& specs = rawEntryFields(m_page);
+    for (size_t i = 0; i < specs.size(); ++i) {
+        const QString text = m_fields[i]->text();
+        if (rawEntryAcceptable(text, maximumOf(specs[i])))
+            test[specs[i].recordField] = readRawEntry(text);
+    }
+}
+
+void RawScorePage::showResult()
+{
+    if (!CheckEntries())
+        return;
+    if (!m_context.storeTest()) {
+        // Nothing may look stored that is not: the user stays here with every entry kept.
+        m_context.messenger().warn(loadStdString(952));
+        return;
+    }
+    m_window.showResults();
+}
+
+void RawScorePage::command(int number)
+{
+    switch (number) {
+    case command::AltT:
+    case command::Button1:
+    case command::Escape:
+        SaveEntries();
+        if (m_page == 1)
+            m_window.showPersonForm();
+        else
+            m_window.showRawPage(1);
+        break;
+    case command::Button2:
+        if (m_page == 1) {
+            if (CheckEntries())
+                m_window.showRawPage(2);
+        } else {
+            showResult();
+        }
+        break;
+    case command::AltF:
+        if (m_page == 1 && CheckEntries())
+            m_window.showRawPage(2);
+        break;
+    case command::AltV:
+        if (m_page == 2)
+            showResult();
+        break;
+    default:
+        break;
+    }
+}
+
+bool RawScorePage::eventFilter(QObject* watched, QEvent* event)
+{
+    auto* f = qobject_cast<QLineEdit*>(watched);
+    const auto it = std::find(m_fields.begin(), m_fields.end(), f);
+    if (!f || it == m_fields.end())
+        return false;
+    const int number = static_cast<int>(it - m_fields.begin());
+    const int last = fieldCount() - 1;
+    if (event->type() == QEvent::FocusIn) {
+        QTimer::singleShot(0, f, &QLineEdit::selectAll);
+        return false;
+    }
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    auto* key = static_cast<QKeyEvent*>(event);
+    const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+    const bool tab = key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab;
+    if ((!enter && !tab) || (key->modifiers() & (Qt::AltModifier | Qt::ControlModifier)))
+        return false;
+    const bool shift = key->key() == Qt::Key_Backtab || (key->modifiers() & Qt::ShiftModifier);
+    if (shift)
+        focusField(number == 0 ? last : number - 1);
+    else if (enter && number == last)
+        m_window.sendCommand(command::Button2);
+    else
+        focusField(number == last ? 0 : number + 1);
+    return true;
+}
+
+void RawScorePage::paint(QPainter& painter)
+{
+    painter.drawPixmap(QRect(0, height() - 100, width(), 80), stripPicture());
+    if (m_page == 1)
+        paintPage1(painter);
+    else
+        paintPage2(painter);
+}
+
+void RawScorePage::paintPage1(QPainter& painter)
+{
+    const QFontMetrics main(mainFont());
+    const int d = main.height() + main.leading();
+    DoPaintCircle(&painter, 2 * (50 - d), 45, d, kCircle);
+    painter.setPen(Qt::black);
+    painter.setFont(fontOfHeight(QStringLiteral("Arial"), 20, true));
+    drawTextAt(painter, 100, 45, loadString(46));
+
+    struct Heading
+    {
+        int x, row, string;
+    };
+    static const Heading headings[11] = {
+        {100, 1, 501}, {100, 5, 502}, {100, 19, 503}, {100, 23, 504}, {400, 1, 505}, {400, 5, 506},
+        {400, 19, 507}, {700, 1, 508}, {700, 5, 509}, {700, 11, 510}, {700, 15, 511},
+    };
+    painter.setFont(fontOfHeight(QStringLiteral("Arial"), 16, true));
+    painter.setPen(kHeading);
+    for (int i = 0; i < 11; ++i) {
+        const int y = 15 * headings[i].row + 80;
+        drawTextRightAligned(painter, headings[i].x - 3, y, QStringLiteral("%1.").arg(i + 1));
+        drawTextAt(painter, headings[i].x, y, loadString(headings[i].string));
+    }
+
+    painter.setFont(fontOfHeight(QStringLiteral("Arial"), 14));
+    painter.setPen(Qt::black);
+    for (const RawEntryField& spec : rawEntryFields(1))
+        drawTextAt(painter, spec.x + 30, spec.y + 6, loadString(spec.labelString));
+    const QByteArray note = loadString(520).toUtf8();
+    cDoTextOut(&painter, 385, note.constData(), 400, 580, 1, 0);
+}
+
+void RawScorePage::paintPage2(QPainter& painter)
+{
+    const QFontMetrics main(mainFont());
+    const int d = main.height() + main.leading();
+    DoPaintCircle(&painter, 2 * (100 - d), 45, d, kCircle);
+    painter.setPen(Qt::black);
+    painter.setFont(fontOfHeight(QStringLiteral("Arial"), 20, true));
+    drawTextAt(painter, 200, 45, loadString(77));
+
+    painter.setFont(fontOfHeight(QStringLiteral("Arial"), 16, true));
+    painter.setPen(kHeading);
+    const int rows[5] = {1, 13, 17, 23, 27};
+    for (int i = 0; i < 5; ++i) {
+        const int y = 15 * rows[i] + 80;
+        drawTextRightAligned(painter, 197, y, QStringLiteral("%1.").arg(12 + i));
+        drawTextAt(painter, 200, y, loadString(512 + i));
+    }
+    drawTextRightAligned(painter, 547, 95, QStringLiteral("17."));
+    drawTextAt(painter, 550, 95, loadString(517));
+    drawTextAt(painter, 550, 395, loadString(521));
+
+    painter.setFont(fontOfHeight(QStringLiteral("Arial"), 14, true));
+    drawTextCentred(painter, 562, 205, loadString(448));
+    drawTextCentred(painter, 637, 205, loadString(449));
+    drawTextCentred(painter, 712, 205, loadString(451));
+    drawTextCentred(painter, 712, 190, loadString(450));
+
+    painter.setFont(fontOfHeight(QStringLiteral("Arial"), 14));
+    painter.setPen(Qt::black);
+    const std::vector<RawEntryField>& specs = rawEntryFields(2);
+    for (size_t i = 0; i < specs.size(); ++i) {
+        if (i >= 13 && i < 28)
+            continue;
+        drawTextAt(painter, specs[i].x + 30, specs[i].y + 6, loadString(specs[i].labelString));
+    }
+    for (int f = 0; f < 5; ++f) {
+        const int y = 220 + 30 * f + 6;
+        drawTextRightAligned(painter, 545, y, loadString(438 + f));
+        for (int x : {578, 653, 728})
+            drawTextAt(painter, x, y, loadString(443 + f));
+    }
+}
+
+} // namespace vendrox

@@ -1,0 +1,91 @@
+#include "app/start_screen.h"
+
+#include <QPainter>
+
+#include "app/app_context.h"
+#include "app/artwork.h"
+#include "app/fonts.h"
+#include "app/main_window.h"
+#include "app/string_table.h"
+#include "support/quenmar.h"
+
+namespace vendrox {
+
+namespace {
+
+// The compiler's build date ("Mmm dd yyyy", the day space-padded) with the day as two digits.
+QString buildDate()
+{
+    QString date = QString::fromLatin1(__DATE__);
+    if (date.size() > 4 && date[4] == QLatin1Char(' '))
+        date[4] = QLatin1Char('0');
+    return date;
+}
+
+} // namespace
+
+StartScreen::StartScreen(MainWindow& window, AppContext& context)
+    : Screen(window, context)
+{
+}
+
+QString StartScreen::versionText()
+{
+    return QStringLiteral("%1/%2").arg(buildDate()).arg(cDoDllVersion());
+}
+
+void StartScreen::placeButtons(const QSize& client)
+{
+    const int h = client.height();
+    m_window.showButton(1, 91, QRect(20, h - 48, 110, 40));
+    m_window.showButton(2, 92, QRect(20, h - 193, 110, 40));
+    m_window.showButton(3, 93, QRect(20, h - 143, 110, 40));
+}
+
+void StartScreen::command(int number)
+{
+    switch (number) {
+    case command::AltN:
+    case command::Button2:
+        m_context.setSaveMode(SaveMode::Insert);
+        m_context.resetTest();
+        m_window.showPersonForm();
+        break;
+    case command::AltT:
+    case command::Button3:
+        m_window.showEarlierTests();
+        break;
+    case command::Button1:
+    case command::AltA:
+    case command::Escape:
+        m_window.close();
+        break;
+    default:
+        break;
+    }
+}
+
+void StartScreen::paint(QPainter& painter)
+{
+    const QSize outer = m_window.frameGeometry().size();
+    painter.drawPixmap(QRect(QPoint(0, -20), outer), startPicture());
+
+    const int h = height();
+    painter.setFont(fontOfHeight(QStringLiteral("Arial"), 14));
+    painter.setPen(Qt::black);
+    const QByteArray first = loadString(37).toUtf8();
+    const QByteArray second = (loadString(36) + versionText() + QLatin1Char('.')).toUtf8();
+    cDoTextOut(&painter, h - 98, first.constData(), 325, 790, 1, 0);
+    cDoTextOut(&painter, h - 63, second.constData(), 325, 790, 1, 0);
+
+    if (m_context.demoNorms()) {
+        // Synthetic norms must never be mistaken for the real ones.
+        const QRect banner(0, 0, width(), 48);
+        painter.fillRect(banner, QColor(176, 0, 0));
+        painter.setPen(Qt::white);
+        painter.setFont(fontOfHeight(QStringLiteral("Arial"), 30, true));
+        painter.drawText(banner, Qt::AlignCenter, loadString(950));
+    }
+}
+
+} // namespace vendrox

@@ -1,0 +1,25 @@
+// Screen 1: the start picture, the legal notice and the version; new test, earlier tests, exit.
+#pragma once
+
+#include "app/screens.h"
+
+namespace vendrox {
+
+class StartScreen : public Screen
+{
+    Q_OBJECT
+public:
+    StartScreen(MainWindow& window, AppContext& context);
+
+    ScreenState state() const override { return ScreenState::Start; }
+    void placeButtons(const QSize& client) override;
+    void command(int number) override;
+
+    // "Mmm dd yyyy/50512": the build date and the support library's version.
+    static QString versionText();
+
+protected:
+    void paint(QPainter& painter) override;
+};
+
+} // namespace vendrox

@@ -1,0 +1,332 @@
+#include "cli/score_input.h"
+
+#include <charconv>
+#include <cstdio>
+#include <limits>
+
+#include "support/quenmar.h"
+
+namespace vendrox::score {
+
+namespace {
+
+// The TESTPERSON columns with where they go; texts and integers by their slot in the tables below.
+enum TextSlot { NamnSlot, AdressSlot, TelefonSlot, NationalitetSlot, HomeLanguageSlot, UtbildningSlot,
+                TestadVidSlot, TestledareSlot, OtherSlot };
+enum IntegerSlot { SexSlot, AgeSlot, HandednessSlot };
+enum DateSlot { TestDateSlot, BornDateSlot };
+
+struct PersonColumn
+{
+    const char* name;
+    ColumnKind kind;
+    int target;
+    int exportEntry;
+    int32_t minValid;
+    int32_t maxValid;
+};
+
+constexpr int32_t kIntMin = std::numeric_limits<int32_t>::min();
+constexpr int32_t kIntMax = std::numeric_limits<int32_t>::max();
+
+constexpr PersonColumn kPersonColumns[] = {
+    {"ID", ColumnKind::Id, 0, -1, 1, kIntMax},
+    {"NAMN", ColumnKind::Text, NamnSlot, ExportNavn, 0, 0},
+    {"ADRESS", ColumnKind::Text, AdressSlot, ExportAdresse, 0, 0},
+    {"TELEFON", ColumnKind::Text, TelefonSlot, ExportTelefon, 0, 0},
+    {"NATIONALITET", ColumnKind::Text, NationalitetSlot, ExportNasjonalitet, 0, 0},
+    {"HOMELANGUAGE", ColumnKind::Text, HomeLanguageSlot, ExportMorsmal, 0, 0},
+    {"UTBILDNING", ColumnKind::Text, UtbildningSlot, ExportUtdanning, 0, 0},
+    {"TESTAD_VID", ColumnKind::Text, TestadVidSlot, ExportTestetVed, 0, 0},
+    {"TESTLEDARE", ColumnKind::Text, TestledareSlot, ExportTestleder, 0, 0},
+    {"SEX", ColumnKind::Integer, SexSlot, ExportKjonn, 0, 2},
+    {"AGE", ColumnKind::Integer, AgeSlot, -1, kIntMin, kIntMax},
+    {"TESTDATE", ColumnKind::Date, TestDateSlot, ExportTestdato, 0, 0},
+    {"BORNDATE", ColumnKind::Date, BornDateSlot, ExportFodselsdato, 0, 0},
+    {"HANDEDNESS", ColumnKind::Integer, HandednessSlot, ExportHandpreferanse, 0, 4},
+    {"OTHER", ColumnKind::Text, OtherSlot, ExportAnnet, 0, 0},
+    {"PERSONALDATA_ID", ColumnKind::PersonalDataId, 0, -1, 1, kIntMax},
+    {"TD_TESTDATE", ColumnKind::EntryDate, 0, -1, 0, 0},
+};
+
+std::string* textSlot(PersonalData& p, int slot)
+{
+    std::string* slots[] = {&p.NAMN, &p.ADRESS, &p.TELEFON, &p.NATIONALITET, &p.HOMELANGUAGE,
+                            &p.UTBILDNING, &p.TESTAD_VID, &p.TESTLEDARE, &p.OTHER};
+    return slots[slot];
+}
+
+int32_t* integerSlot(PersonalData& p, int slot)
+{
+    int32_t* slots[] = {&p.SEX, &p.AGE, &p.HANDEDNESS};
+    return slots[slot];
+}
+
+std::string rangeText(const InputColumn& column)
+{
+    char buffer[64];
+    if (column.kind == ColumnKind::RawScore)
+        std::snprintf(buffer, sizeof buffer, "-99 eller %d-%d", column.minValid, column.maxValid);
+    else
+        std::snprintf(buffer, sizeof buffer, "%d-%d", column.minValid, column.maxValid);
+    return buffer;
+}
+
+std::string_view trimmed(std::string_view text)
+{
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
+        text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
+        text.remove_suffix(1);
+    return text;
+}
+
+// A whole number with an optional sign; false for anything else, including values beyond 64 bits.
+bool parseWholeNumber(std::string_view text, int64_t& value)
+{
+    if (!text.empty() && text.front() == '+')
+        text.remove_prefix(1);
+    if (text.empty() || text.front() == '+')
+        return false;
+    const char* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    return ec == std::errc{} && ptr == end;
+}
+
+bool allDigits(std::string_view text)
+{
+    for (char c : text) {
+        if (c < '0' || c > '9')
+            return false;
+    }
+    return true;
+}
+
+// YYYY-MM-DD, checked by the program's date rule.
+bool parseDate(std::string_view text, Date& date)
+{
+    if (text.size() != 10 || text[4] != '-' || text[7] != '-' || !allDigits(text.substr(0, 4)) ||
+        !allDigits(text.substr(5, 2)) || !allDigits(text.substr(8, 2)))
+        return false;
+    const int year = std::stoi(std::string(text.substr(0, 4)));
+    const int month = std::stoi(std::string(text.substr(5, 2)));
+    const int day = std::stoi(std::string(text.substr(8, 2)));
+    if (year < 1 || DoCheckIntDate(year * 10000 + month * 100 + day) != 1)
+        return false;
+    date = Date{static_cast<int16_t>(year), static_cast<uint16_t>(month), static_cast<uint16_t>(day)};
+    return true;
+}
+
+// Characters of a UTF-8 text that code page 1252 holds; -1 when it is not valid UTF-8 or holds others.
+int codePageCharacters(std::string_view text)
+{
+    std::string converted;
+    if (toCodePage1252(text, converted) != 0)
+        return -1;
+    return static_cast<int>(converted.size());
+}
+
+void report(Messenger& messenger, int lineNumber, const InputColumn& column, std::string_view value,
+            const std::string& what)
+{
+    std::string text = "linje " + std::to_string(lineNumber) + ", kolonne " + column.name + ": verdien «" +
+                       std::string(value) + "» " + what;
+    messenger.show(kProgramCaption, text, MessageIcon::Warning, MessageButtons::Ok);
+}
+
+bool readInteger(const InputColumn& column, std::string_view value, int lineNumber, int32_t& out,
+                 Messenger& messenger)
+{
+    int64_t number = 0;
+    if (!parseWholeNumber(trimmed(value), number)) {
+        report(messenger, lineNumber, column, value, "er ikke et heltall (gyldig: " + rangeText(column) + ")");
+        return false;
+    }
+    const bool missingRaw = column.kind == ColumnKind::RawScore && number == MissingScore;
+    if (!missingRaw && (number < column.minValid || number > column.maxValid)) {
+        report(messenger, lineNumber, column, value, "er utenfor gyldig område (" + rangeText(column) + ")");
+        return false;
+    }
+    out = static_cast<int32_t>(number);
+    return true;
+}
+
+bool readDate(const InputColumn& column, std::string_view value, int lineNumber, Date& out, Messenger& messenger)
+{
+    if (!parseDate(trimmed(value), out)) {
+        report(messenger, lineNumber, column, value, "er ikke en gyldig dato (gyldig: ÅÅÅÅ-MM-DD)");
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+std::vector<std::string_view> splitFields(std::string_view line)
+{
+    if (!line.empty() && line.back() == '\r')
+        line.remove_suffix(1);
+    std::vector<std::string_view> fields;
+    size_t start = 0;
+    for (;;) {
+        const size_t tab = line.find('\t', start);
+        if (tab == std::string_view::npos) {
+            fields.push_back(line.substr(start));
+            return fields;
+        }
+        fields.push_back(line.substr(start, tab - start));
+        start = tab + 1;
+    }
+}
+
+bool parseHeader(std::string_view line, InputHeader& header, Messenger& messenger)
+{
+    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+    if (line.substr(0, kByteOrderMark.size()) == kByteOrderMark)
+        line.remove_prefix(kByteOrderMark.size());
+    header = InputHeader{};
+    bool ok = true;
+    bool seenTestDate = false;
+    bool seenBornDate = false;
+    std::bitset<kExportPersonEntryCount> present;
+    int number = 0;
+    for (std::string_view rawName : splitFields(line)) {
+        ++number;
+        const std::string_view name = trimmed(rawName);
+        InputColumn column;
+        column.name = std::string(name);
+        bool known = false;
+        for (const PersonColumn& person : kPersonColumns) {
+            if (name == person.name) {
+                column.kind = person.kind;
+                column.target = person.target;
+                column.exportEntry = person.exportEntry;
+                column.minValid = person.minValid;
+                column.maxValid = person.maxValid;
+                known = true;
+            }
+        }
+        if (!known) {
+            const int field = rawFieldByColumn(name);
+            if (field >= 0) {
+                const RawFieldInfo& info = kRawFields[static_cast<size_t>(field)];
+                column.kind = ColumnKind::RawScore;
+                column.target = field;
+                column.minValid = info.minValid;
+                column.maxValid = info.maxValid;
+                known = true;
+            }
+        }
+        const std::string where = "linje 1, kolonne " + std::to_string(number) + ": ";
+        if (!known) {
+            messenger.show(kProgramCaption,
+                           where + "ukjent kolonnenavn «" + std::string(rawName) +
+                               "» (gyldig: kolonnenavnene i TESTPERSON og TESTDATA)",
+                           MessageIcon::Warning, MessageButtons::Ok);
+            ok = false;
+            continue;
+        }
+        bool duplicate = false;
+        for (const InputColumn& earlier : header.columns)
+            duplicate = duplicate || earlier.name == column.name;
+        if (duplicate) {
+            messenger.show(kProgramCaption, where + "kolonnen «" + column.name + "» finnes mer enn én gang",
+                           MessageIcon::Warning, MessageButtons::Ok);
+            ok = false;
+            continue;
+        }
+        if (column.kind == ColumnKind::Date) {
+            seenTestDate = seenTestDate || column.target == TestDateSlot;
+            seenBornDate = seenBornDate || column.target == BornDateSlot;
+        }
+        if (column.exportEntry >= 0)
+            present.set(static_cast<size_t>(column.exportEntry));
+        header.columns.push_back(std::move(column));
+    }
+    for (auto [seen, name] : {std::pair{seenBornDate, "BORNDATE"}, std::pair{seenTestDate, "TESTDATE"}}) {
+        if (!seen) {
+            messenger.show(kProgramCaption,
+                           std::string("linje 1: kolonnen ") + name + " mangler (påkrevd, ÅÅÅÅ-MM-DD)",
+                           MessageIcon::Warning, MessageButtons::Ok);
+            ok = false;
+        }
+    }
+    // The test age needs both dates, which every accepted input has.
+    present.set(ExportTestalder);
+    header.missingPersonEntries = ~present;
+    return ok;
+}
+
+bool parseRow(const InputHeader& header, std::string_view line, int lineNumber, int rowNumber, TestRecord& record,
+              Messenger& messenger)
+{
+    record = TestRecord{};
+    record.test.raw.fill(MissingScore);
+    const std::vector<std::string_view> fields = splitFields(line);
+    if (fields.size() != header.columns.size()) {
+        messenger.show(kProgramCaption,
+                       "linje " + std::to_string(lineNumber) + ": " + std::to_string(fields.size()) +
+                           " felt, men overskriften har " + std::to_string(header.columns.size()),
+                       MessageIcon::Warning, MessageButtons::Ok);
+        return false;
+    }
+    bool haveId = false;
+    int32_t personalDataId = 0;
+    for (size_t i = 0; i < fields.size(); ++i) {
+        const InputColumn& column = header.columns[i];
+        const std::string_view value = fields[i];
+        const bool empty = trimmed(value).empty();
+        switch (column.kind) {
+        case ColumnKind::Id:
+            if (!empty) {
+                if (!readInteger(column, value, lineNumber, record.personal.ID, messenger))
+                    return false;
+                haveId = true;
+            }
+            break;
+        case ColumnKind::PersonalDataId:
+            if (!empty && !readInteger(column, value, lineNumber, personalDataId, messenger))
+                return false;
+            break;
+        case ColumnKind::Text: {
+            const int characters = codePageCharacters(value);
+            if (characters < 0) {
+                report(messenger, lineNumber, column, value,
+                       "har tegn som ikke finnes i tegnsettet (gyldig: tekst i Windows-1252, høyst 49 tegn)");
+                return false;
+            }
+            if (characters > kMaxTextChars) {
+                report(messenger, lineNumber, column, value, "er for lang (gyldig: høyst 49 tegn)");
+                return false;
+            }
+            *textSlot(record.personal, column.target) = std::string(value);
+            break;
+        }
+        case ColumnKind::Integer:
+            if (!empty &&
+                !readInteger(column, value, lineNumber, *integerSlot(record.personal, column.target), messenger))
+                return false;
+            break;
+        case ColumnKind::Date: {
+            Date& date = column.target == TestDateSlot ? record.personal.TESTDATE : record.personal.BORNDATE;
+            if (!readDate(column, value, lineNumber, date, messenger))
+                return false;
+            break;
+        }
+        case ColumnKind::EntryDate:
+            if (!empty && !readDate(column, value, lineNumber, record.test.TD_TESTDATE, messenger))
+                return false;
+            break;
+        case ColumnKind::RawScore:
+            // An empty field is a score not given, as on the entry pages.
+            if (!empty && !readInteger(column, value, lineNumber, record.test[column.target], messenger))
+                return false;
+            break;
+        }
+    }
+    if (!haveId)
+        record.personal.ID = personalDataId != 0 ? personalDataId : rowNumber;
+    return true;
+}
+
+} // namespace vendrox::score

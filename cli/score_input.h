@@ -1,0 +1,49 @@
+// vendrox-score's input: tab-separated UTF-8 text whose header names TESTPERSON and TESTDATA columns by their
+// database names, in any order and any subset. Every refusal is one message naming the line, the column, the
+// value and what is valid.
+#pragma once
+
+#include <bitset>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "records/export_columns.h"
+#include "scoring/test_record.h"
+#include "support/messenger.h"
+
+namespace vendrox::score {
+
+enum class ColumnKind { Id, PersonalDataId, Text, Integer, Date, RawScore, EntryDate };
+
+// One input column and where its value goes.
+struct InputColumn
+{
+    std::string name;
+    ColumnKind kind;
+    int target = -1;         // raw score field, text or integer slot of PersonalData
+    int exportEntry = -1;    // the export list entry the column fills, or -1
+    int32_t minValid = 0;
+    int32_t maxValid = 0;
+};
+
+struct InputHeader
+{
+    std::vector<InputColumn> columns;
+    // Person entries of the export that the input has no column for (written empty).
+    std::bitset<kExportPersonEntryCount> missingPersonEntries;
+};
+
+// Reads the header line; on any fault reports every faulty column through messenger and returns false.
+bool parseHeader(std::string_view line, InputHeader& header, Messenger& messenger);
+
+// Reads one data line into record (reset first: raw scores -99). rowNumber is the NID when there is no ID.
+// On the first fault reports it in one message (line, column, value, what is valid) and returns false; the record
+// is then not to be used.
+bool parseRow(const InputHeader& header, std::string_view line, int lineNumber, int rowNumber, TestRecord& record,
+              Messenger& messenger);
+
+// Splits a line at tabs (a trailing carriage return is dropped first).
+std::vector<std::string_view> splitFields(std::string_view line);
+
+} // namespace vendrox::score

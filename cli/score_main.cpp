@@ -1,0 +1,214 @@
+// vendrox-score: batch scoring of tab-separated raw scores, written as the data export's lines.
+//
+// Exit status: 0 every row scored, 1 some input refused (each refusal is reported on standard error), 2 usage
+// error, unreadable input or a database that cannot be opened.
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <string>
+
+#include "cli/score_input.h"
+#include "records/export_columns.h"
+#include "scoring/age_groups.h"
+#include "scoring/scoring_run.h"
+#include "store/database.h"
+#include "store/norm_cache.h"
+#include "store/settings.h"
+#include "support/messenger.h"
+
+namespace {
+
+using namespace vendrox;
+
+struct ScoreOptions
+{
+    std::string databasePath; // --db FILE; empty: as the program finds its database
+    std::string groupKey;     // --group KEY; empty: each person's own age group
+    bool utf8 = false;        // --utf8: UTF-8 with LF instead of code page 1252 with CRLF
+    bool help = false;
+};
+
+struct OptionSpec
+{
+    const char* name;
+    const char* valueName; // nullptr for a flag
+    const char* help;
+    void (*apply)(ScoreOptions&, const char* value);
+};
+
+const OptionSpec kOptions[] = {
+    {"--db", "FILE", "the database file (default: as the program finds it: its settings, else ./Vendrox.db)",
+     [](ScoreOptions& o, const char* v) { o.databasePath = v; }},
+    {"--group", "KEY", "score against this norm group, \"Ålder 16-17\" ... \"Ålder 85-89\" or \"Referensgrupp\"",
+     [](ScoreOptions& o, const char* v) { o.groupKey = v; }},
+    {"--utf8", nullptr, "write UTF-8 with LF line ends instead of code page 1252 with CRLF",
+     [](ScoreOptions& o, const char*) { o.utf8 = true; }},
+    {"--help", nullptr, "show this help", [](ScoreOptions& o, const char*) { o.help = true; }},
+};
+
+void printUsage(FILE* out)
+{
+    std::fprintf(out, "usage: vendrox-score [OPTIONS] [FILE]\n\n"
+                      "Scores the tests of FILE (standard input when absent or \"-\"): tab-separated UTF-8 text whose\n"
+                      "header names TESTPERSON and TESTDATA columns (BORNDATE and TESTDATE required, YYYY-MM-DD).\n"
+                      "Writes the data export's header and one line per test (181 columns) to standard output.\n\n"
+                      "options:\n");
+    for (const OptionSpec& option : kOptions) {
+        std::string name = option.name;
+        if (option.valueName)
+            name += std::string(" ") + option.valueName;
+        std::fprintf(out, "  %-14s %s\n", name.c_str(), option.help);
+    }
+}
+
+// Returns false on a usage error (already reported).
+bool parseArguments(int argc, char** argv, ScoreOptions& options, std::string& inputPath)
+{
+    bool haveInput = false;
+    for (int i = 1; i < argc; ++i) {
+        const char* arg = argv[i];
+        if (arg[0] == '-' && arg[1] != '\0') {
+            const OptionSpec* found = nullptr;
+            for (const OptionSpec& option : kOptions) {
+                if (std::strcmp(arg, option.name) == 0)
+                    found = &option;
+            }
+            if (!found) {
+                std::fprintf(stderr, "vendrox-score: unknown option '%s'\n", arg);
+                return false;
+            }
+            const char* value = nullptr;
+            if (found->valueName) {
+                if (i + 1 >= argc) {
+                    std::fprintf(stderr, "vendrox-score: %s needs a value (%s)\n", found->name, found->valueName);
+                    return false;
+                }
+                value = argv[++i];
+            }
+            found->apply(options, value);
+            continue;
+        }
+        if (haveInput) {
+            std::fprintf(stderr, "vendrox-score: only one input file may be given\n");
+            return false;
+        }
+        inputPath = arg;
+        haveInput = true;
+    }
+    return true;
+}
+
+bool flushOutput(std::string& buffer)
+{
+    if (!buffer.empty() && std::fwrite(buffer.data(), 1, buffer.size(), stdout) != buffer.size())
+        return false;
+    buffer.clear();
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    StderrMessenger messenger("vendrox-score: ");
+    ScoreOptions options;
+    std::string inputPath;
+    if (!parseArguments(argc, argv, options, inputPath)) {
+        printUsage(stderr);
+        return 2;
+    }
+    if (options.help) {
+        printUsage(stdout);
+        return 0;
+    }
+    if (!options.groupKey.empty() && !isNormGroupKey(options.groupKey)) {
+        std::fprintf(stderr, "vendrox-score: unknown norm group '%s'; use \"Ålder 16-17\" ... \"Ålder 85-89\" "
+                             "(the age groups of the norm tables) or \"Referensgrupp\"\n",
+                     options.groupKey.c_str());
+        return 2;
+    }
+
+    std::ifstream file;
+    std::istream* input = &std::cin;
+    if (!inputPath.empty() && inputPath != "-") {
+        file.open(inputPath, std::ios::binary);
+        if (!file) {
+            std::fprintf(stderr, "vendrox-score: cannot read %s: %s\n", inputPath.c_str(), std::strerror(errno));
+            return 2;
+        }
+        input = &file;
+    }
+
+    std::string warning;
+    ConnectionSettings connection = readConnectionSettings(std::filesystem::current_path().string(), &warning);
+    if (!warning.empty())
+        messenger.warn(warning);
+    if (!options.databasePath.empty()) {
+        const std::string driver = connection.sqliteDriver;
+        connection = ConnectionSettings::forSqliteFile(options.databasePath);
+        connection.sqliteDriver = driver;
+    }
+    Database db(messenger);
+    if (!db.OpenDatabase(connection))
+        return 2; // the driver's message is already on standard error
+    CachedNormSource norms(db);
+    if (!norms.load())
+        return 2;
+
+    std::string line;
+    if (!std::getline(*input, line)) {
+        messenger.warn("linje 1: overskriften mangler (kolonnenavn fra TESTPERSON og TESTDATA, tab-delt)");
+        return 1;
+    }
+    score::InputHeader header;
+    if (!score::parseHeader(line, header, messenger))
+        return 1;
+
+    const ExportSelection selection = allExportEntries();
+    const ExportEncoding encoding = options.utf8 ? ExportEncoding::Utf8Lf : ExportEncoding::CodePage1252Crlf;
+    ExportLineOptions lineOptions;
+    lineOptions.blankPersonEntries = header.missingPersonEntries;
+
+    std::string fields;
+    std::string output;
+    appendExportHeader(fields, selection);
+    appendEncodedLine(output, fields, encoding);
+
+    bool refused = false;
+    int lineNumber = 1;
+    int rowNumber = 0;
+    TestRecord record;
+    while (std::getline(*input, line)) {
+        ++lineNumber;
+        if (line.empty() || line == "\r")
+            continue;
+        ++rowNumber;
+        if (!score::parseRow(header, line, lineNumber, rowNumber, record, messenger)) {
+            refused = true;
+            continue;
+        }
+        if (options.groupKey.empty())
+            ScoreTest(record, norms, messenger);
+        else
+            ScoreTestAgainstGroup(record, options.groupKey, norms, messenger);
+        fields.clear();
+        appendExportRecord(fields, record, selection, lineOptions);
+        appendEncodedLine(output, fields, encoding);
+        if (output.size() >= (1u << 16) && !flushOutput(output)) {
+            std::fprintf(stderr, "vendrox-score: writing the output failed: %s\n", std::strerror(errno));
+            return 2;
+        }
+    }
+    if (input->bad()) {
+        std::fprintf(stderr, "vendrox-score: reading the input failed after line %d\n", lineNumber);
+        return 2;
+    }
+    if (!flushOutput(output) || std::fflush(stdout) != 0) {
+        std::fprintf(stderr, "vendrox-score: writing the output failed: %s\n", std::strerror(errno));
+        return 2;
+    }
+    return refused ? 1 : 0;
+}
