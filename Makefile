@@ -33,5 +33,12 @@ run: demo
 bench: build-release
 	bash scripts/run-bench build/release
 
+# Every screen of a demo test as PNG files under build/screens/ (offscreen, no display needed).
+screens: deps
+	cmake --preset $(PRESET_DEV) >/dev/null
+	cmake --build --preset $(PRESET_DEV) --target vendrox-screens -j $(JOBS)
+	$(SANITIZER_ENV) QT_QPA_PLATFORM=offscreen:configfile=$(CURDIR)/tests/data/offscreen-1280x1024.json \
+	    QT_QPA_FONTDIR=/usr/share/fonts/truetype build/dev/app/vendrox-screens build/screens
+
 clean:
 	rm -rf build

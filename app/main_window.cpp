@@ -86,6 +86,14 @@ void MainWindow::showButton(int number, int stringId, const QRect& geometry)
     b->setShortcut(QKeySequence());
     if (!geometry.isNull())
         b->setGeometry(geometry);
+    // A label wider than its button is drawn a little smaller rather than cut off.
+    QFont font = mainFont();
+    QString plain = b->text();
+    plain.remove(QLatin1Char('&'));
+    const int room = b->width() - 12;
+    while (font.pixelSize() > 8 && QFontMetrics(font).horizontalAdvance(plain) > room)
+        font.setPixelSize(font.pixelSize() - 1);
+    b->setFont(font);
     b->setEnabled(true);
     b->show();
     b->raise();

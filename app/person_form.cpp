@@ -340,7 +340,10 @@ bool PersonForm::eventFilter(QObject* watched, QEvent* event)
     switch (event->type()) {
     case QEvent::FocusIn:
         // A click would clear the selection again right after: select once the click is done.
-        QTimer::singleShot(0, f, &QLineEdit::selectAll);
+        QTimer::singleShot(0, f, [f] {
+            if (f->hasFocus())
+                f->selectAll();
+        });
         break;
     case QEvent::FocusOut:
         if (number == FieldTestDate || number == FieldBirthDate)

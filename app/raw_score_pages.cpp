@@ -227,7 +227,10 @@ bool RawScorePage::eventFilter(QObject* watched, QEvent* event)
     const int number = static_cast<int>(it - m_fields.begin());
     const int last = fieldCount() - 1;
     if (event->type() == QEvent::FocusIn) {
-        QTimer::singleShot(0, f, &QLineEdit::selectAll);
+        QTimer::singleShot(0, f, [f] {
+            if (f->hasFocus())
+                f->selectAll();
+        });
         return false;
     }
     if (event->type() != QEvent::KeyPress)

@@ -1,0 +1,120 @@
+// vendrox-screens FOLDER: renders every screen of a demo test to PNG files in FOLDER, offscreen, on a demo
+// database in a temporary folder. Run it on Qt's offscreen platform with a screen of at least 1024 x 768.
+#include <QApplication>
+#include <QDir>
+#include <QLineEdit>
+#include <QTemporaryDir>
+
+#include <cstdio>
+
+#include "app/main_window.h"
+#include "app/person_form.h"
+#include "app/program.h"
+#include "app/raw_score_pages.h"
+#include "app/string_table.h"
+#include "store/schema.h"
+#include "support/clock.h"
+
+using namespace vendrox;
+
+namespace {
+
+bool save(MainWindow& window, const QDir& folder, const QString& name)
+{
+    QApplication::processEvents();
+    const QString path = folder.filePath(name + QStringLiteral(".png"));
+    if (!window.grab().save(path)) {
+        std::fprintf(stderr, "vendrox-screens: cannot write %s\n", qPrintable(path));
+        return false;
+    }
+    std::printf("%s\n", qPrintable(path));
+    return true;
+}
+
+// A plausible test: every raw score inside its range, some left empty.
+void fillRawPage(RawScorePage& page)
+{
+    for (int i = 0; i < page.fieldCount(); ++i) {
+        const int value = (i * 7 + 3) % 13;
+        page.field(i)->setText(i % 9 == 4 ? QString() : QString::number(value));
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: vendrox-screens FOLDER\n");
+        return 2;
+    }
+    QDir folder(QString::fromLocal8Bit(argv[1]));
+    if (!folder.mkpath(QStringLiteral("."))) {
+        std::fprintf(stderr, "vendrox-screens: cannot create %s\n", argv[1]);
+        return 1;
+    }
+    loadStringTable();
+    Clock::setFixedToday(CalendarDate{2024, 3, 14});
+
+    QTemporaryDir work;
+    StderrMessenger messenger("vendrox-screens: ");
+    const std::string dbPath = QDir(work.path()).filePath(QString::fromLatin1(kDatabaseFileName)).toStdString();
+    if (!CreateDatabaseFile(dbPath, messenger))
+        return 1;
+    {
+        Database db(messenger);
+        if (!db.OpenDatabase(ConnectionSettings::forSqliteFile(dbPath)) ||
+            !writeDatabaseInfo(db, kInfoNormSource, kNormSourceDemo))
+            return 1;
+    }
+
+    ProgramOptions options;
+    options.workingFolder = work.path();
+    options.lockFolder = work.path();
+    options.ravloIniPath = QDir(work.path()).filePath(QStringLiteral("ravlo.ini"));
+    options.logon = [](Database&, Messenger&, QWidget*) { return true; };
+    Program program(messenger, options);
+    if (!program.start())
+        return 1;
+    MainWindow& window = *program.mainWindow();
+    bool ok = save(window, folder, QStringLiteral("1-start"));
+
+    window.sendCommand(command::Button2);
+    auto* form = qobject_cast<PersonForm*>(window.currentScreen());
+    if (!form)
+        return 1;
+    const QString entries[] = {QStringLiteral("Kari Nordmann"), QStringLiteral("Storgata 1, 0155 Oslo"),
+                               QStringLiteral("22 33 44 55"),   QStringLiteral("Norsk"),
+                               QStringLiteral("Norsk"),         QStringLiteral("Cand.mag."),
+                               QStringLiteral("Poliklinikken"), QStringLiteral("Ola Hansen"),
+                               QStringLiteral("Demotest")};
+    for (int i = 0; i < 9; ++i)
+        form->field(i)->setText(entries[i]);
+    form->field(FieldBirthDate)->setText(QStringLiteral("15061950"));
+    form->field(FieldSex)->setText(QStringLiteral("K"));
+    form->field(FieldHandedness)->setText(QStringLiteral("H"));
+    form->field(FieldBirthDate)->setFocus();
+    form->field(FieldSex)->setFocus();
+    ok = save(window, folder, QStringLiteral("2-person-form")) && ok;
+
+    window.sendCommand(command::Button2);
+    auto* page1 = qobject_cast<RawScorePage*>(window.currentScreen());
+    if (!page1)
+        return 1;
+    fillRawPage(*page1);
+    ok = save(window, folder, QStringLiteral("5-raw-page-1")) && ok;
+    window.sendCommand(command::Button2);
+    auto* page2 = qobject_cast<RawScorePage*>(window.currentScreen());
+    if (!page2)
+        return 1;
+    fillRawPage(*page2);
+    ok = save(window, folder, QStringLiteral("6-raw-page-2")) && ok;
+    page2->SaveEntries();
+
+    window.showResults();
+    ok = save(window, folder, QStringLiteral("7-results")) && ok;
+    window.showEarlierTests();
+    ok = save(window, folder, QStringLiteral("4-earlier-tests")) && ok;
+    return ok ? 0 : 1;
+}
