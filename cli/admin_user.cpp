@@ -39,7 +39,8 @@ int characters(const std::string& text)
 
 bool hasControlCharacter(const std::string& text)
 {
-    return std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; });
+    return std::any_of(text.begin(), text.end(),
+                       [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; });
 }
 
 void wipe(std::string& secret)
@@ -113,8 +114,8 @@ bool readNewPassword(bool fromStdin, std::string& password)
     }
     const int length = characters(password);
     if (length < kMinChars || length > kMaxChars || hasControlCharacter(password)) {
-        std::fprintf(stderr, "vendrox-admin: a password has %d to %d characters and no control characters\n",
-                     kMinChars, kMaxChars);
+        std::fprintf(stderr, "vendrox-admin: a password has %d to %d characters and no control characters\n", kMinChars,
+                     kMaxChars);
         return false;
     }
     return true;

@@ -9,14 +9,14 @@ namespace {
 // The eight texts of the person in column order.
 std::array<const std::string*, 8> personTexts(const PersonalData& p)
 {
-    return {&p.NAMN, &p.ADRESS, &p.TELEFON, &p.NATIONALITET, &p.HOMELANGUAGE, &p.UTBILDNING, &p.TESTAD_VID,
-            &p.TESTLEDARE};
+    return {&p.NAMN,         &p.ADRESS,     &p.TELEFON,    &p.NATIONALITET,
+            &p.HOMELANGUAGE, &p.UTBILDNING, &p.TESTAD_VID, &p.TESTLEDARE};
 }
 
 std::array<std::string*, 8> personTexts(PersonalData& p)
 {
-    return {&p.NAMN, &p.ADRESS, &p.TELEFON, &p.NATIONALITET, &p.HOMELANGUAGE, &p.UTBILDNING, &p.TESTAD_VID,
-            &p.TESTLEDARE};
+    return {&p.NAMN,         &p.ADRESS,     &p.TELEFON,    &p.NATIONALITET,
+            &p.HOMELANGUAGE, &p.UTBILDNING, &p.TESTAD_VID, &p.TESTLEDARE};
 }
 
 // A text as the database holds it: at most kMaxTextChars characters, never a split UTF-8 sequence.
@@ -41,8 +41,7 @@ bool bindPersonValues(Statement& stmt, SQLUSMALLINT first, const PersonalData& p
         if (!stmt.bindText(n++, storedText(*text)))
             return false;
     return stmt.bindInt(n++, p.SEX) && stmt.bindInt(n++, p.AGE) && stmt.bindDate(n++, p.TESTDATE) &&
-           stmt.bindDate(n++, p.BORNDATE) && stmt.bindInt(n++, p.HANDEDNESS) &&
-           stmt.bindText(n++, storedText(p.OTHER));
+           stmt.bindDate(n++, p.BORNDATE) && stmt.bindInt(n++, p.HANDEDNESS) && stmt.bindText(n++, storedText(p.OTHER));
 }
 
 const char* rawColumn(size_t dbIndex)
@@ -89,8 +88,8 @@ int32_t TestStore::DoReadUpdateNameID(PersonalData& personal)
         if (!raise.execDirect("UPDATE NAMEID SET IDNOW = IDNOW + 1 WHERE RECNO = 1"))
             return -1;
         if (raise.rowCount() != 1) {
-            m_db.messenger().show(kProgramCaption, "Tabellen NAMEID mangler raden med RECNO = 1.",
-                                  MessageIcon::None, MessageButtons::Ok);
+            m_db.messenger().show(kProgramCaption, "Tabellen NAMEID mangler raden med RECNO = 1.", MessageIcon::None,
+                                  MessageButtons::Ok);
             return -1;
         }
     }
@@ -271,8 +270,8 @@ bool TestStore::storeNewTest(TestRecord& record)
 bool TestStore::updateTest(const TestRecord& record)
 {
     Transaction transaction(m_db);
-    return transaction.active() && DoUpdatePD(record.personal) == 1 &&
-           DoUpdateTD(record.personal, record.test) == 1 && transaction.commit();
+    return transaction.active() && DoUpdatePD(record.personal) == 1 && DoUpdateTD(record.personal, record.test) == 1 &&
+           transaction.commit();
 }
 
 bool TestStore::deleteTest(const TestRecord& record)

@@ -94,9 +94,8 @@ TEST_F(LogonDialogTest, OpensInCheckModeWithItsLayout)
     EXPECT_FALSE(dialog->confirmEdit()->isVisible());
 
     // The labels and heading stand where the layout puts them.
-    const std::pair<const char*, QPoint> labels[] = {{"Fyll inn brukernavn og passord", {63, 33}},
-                                                      {"Brukernavn:", {13, 68}},
-                                                      {"Passord:", {13, 103}}};
+    const std::pair<const char*, QPoint> labels[] = {
+        {"Fyll inn brukernavn og passord", {63, 33}}, {"Brukernavn:", {13, 68}}, {"Passord:", {13, 103}}};
     for (const auto& [text, pos] : labels) {
         QLabel* found = nullptr;
         for (QLabel* label : dialog->findChildren<QLabel*>())
@@ -170,7 +169,7 @@ TEST_F(LogonDialogTest, RefusesInTheirOrderWithFocusOnTheField)
         {"kari", "", 180, false},
         {"kari", "He", 181, false},
         {"per", "Hemmelig", 182, true},
-        {"Kari", "Hemmelig", 182, true}, // names are case-sensitive
+        {"Kari", "Hemmelig", 182, true},  // names are case-sensitive
         {"kari", "hemmelig", 183, false}, // and so are passwords
         {"kari", "Hemmelig1", 183, false},
         {"tom", "abc", 183, false}, // an empty stored password never fits

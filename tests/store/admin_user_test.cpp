@@ -29,7 +29,7 @@ protected:
         process.closeWriteChannel();
         EXPECT_TRUE(process.waitForFinished(60000));
         AdminRun run{process.exitCode(), process.readAllStandardOutput().toStdString(),
-                process.readAllStandardError().toStdString()};
+                     process.readAllStandardError().toStdString()};
         // A password never appears in anything the tool writes.
         for (const char* secret : {"Hemmelig", "Nytt'1"}) {
             EXPECT_EQ(run.out.find(secret), std::string::npos) << run.out;
@@ -79,7 +79,7 @@ TEST_F(AdminUserTest, RefusesWhatTheLogonDialogWouldRefuse)
         int exitCode;
     };
     const Case cases[] = {
-        {{"user", "add", "ab", "--password-stdin"}, "Hemmelig\n", 2},         // name too short
+        {{"user", "add", "ab", "--password-stdin"}, "Hemmelig\n", 2},          // name too short
         {{"user", "add", "abcdefghijk", "--password-stdin"}, "Hemmelig\n", 2}, // name too long
         {{"user", "add", "kari", "--password-stdin"}, "ab\n", 1},              // password too short
         {{"user", "add", "kari", "--password-stdin"}, "Hemmelig123\n", 1},     // password too long

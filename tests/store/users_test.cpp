@@ -32,12 +32,15 @@ TEST_F(UsersTest, HashedPasswordIsCheckedExactly)
     EXPECT_TRUE(stored.starts_with("$argon2id$")) << stored;
     EXPECT_EQ(stored.find("Hemmelig"), std::string::npos);
 
-    struct Case { const char* user; const char* password; int expected; };
+    struct Case
+    {
+        const char* user;
+        const char* password;
+        int expected;
+    };
     const Case cases[] = {
-        {"kari", "Hemmelig", kUserAccepted},
-        {"kari", "hemmelig", kUserWrongPassword}, // letter case counts
-        {"kari", "Hemmelig ", kUserWrongPassword},
-        {"kari", "", kUserWrongPassword},
+        {"kari", "Hemmelig", kUserAccepted},       {"kari", "hemmelig", kUserWrongPassword}, // letter case counts
+        {"kari", "Hemmelig ", kUserWrongPassword}, {"kari", "", kUserWrongPassword},
         {"Kari", "Hemmelig", kUserUnknown}, // so it does in names
         {"per", "Hemmelig", kUserUnknown},
     };
