@@ -152,7 +152,10 @@ int main(int argc, char** argv)
         connection.sqliteDriver = driver;
     }
     Database db(messenger);
-    if (!db.OpenDatabase(connection))
+    // Only the norm tables are read; loading them is the check that the file is a database that has them.
+    Database::OpenOptions openOptions;
+    openOptions.verifyTables = false;
+    if (!db.OpenDatabase(connection, openOptions))
         return 2; // the driver's message is already on standard error
     CachedNormSource norms(db);
     if (!norms.load())

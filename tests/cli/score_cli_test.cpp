@@ -1,0 +1,285 @@
+// vendrox-score end to end: a fixture database, input on a file or standard input, the export lines out.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "norm_fixture.h"
+
+namespace vendrox {
+namespace {
+
+struct RunResult
+{
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+};
+
+std::vector<std::string> lines(const std::string& text, const std::string& end)
+{
+    std::vector<std::string> result;
+    size_t start = 0;
+    for (size_t pos; (pos = text.find(end, start)) != std::string::npos; start = pos + end.size())
+        result.push_back(text.substr(start, pos - start));
+    EXPECT_EQ(start, text.size()) << "text after the last line end";
+    return result;
+}
+
+std::vector<std::string> fields(const std::string& line)
+{
+    std::vector<std::string> result;
+    size_t start = 0;
+    for (size_t tab; (tab = line.find('\t', start)) != std::string::npos; start = tab + 1)
+        result.push_back(line.substr(start, tab - start));
+    EXPECT_EQ(start, line.size()) << "every field is followed by a tab";
+    return result;
+}
+
+// Column positions in the output (all twenty export entries).
+enum Column {
+    NID = 0, NAVN = 1, TFN = 3, TESTDAT = 9, FODELSED = 10, ALDER = 11, KON = 12, NORMGRP = 15,
+    SS_UAH = 16, IP_UAH = 17, P_UAH = 18, SS_AM = 37, RP_LM1 = 40, SP_LM1 = 41, SP_Blockrep = 51,
+    TM_RP_INFO = 82, TM_SP_INFO = 83, TM_SP_DISCR = 82 + 2 * 21 + 1, RAW_0 = 128, RAW_LM_I_A = 129,
+};
+
+class ScoreCliTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        testing::insertFixtureNorms(fixture);
+        testing::insertFixtureIndexNorms(fixture);
+    }
+
+    RunResult run(const std::vector<std::string>& args, const std::string& input, bool inputAsFile = true)
+    {
+        QStringList arguments;
+        for (const std::string& a : args)
+            arguments << QString::fromStdString(a);
+        QProcess process;
+        process.setWorkingDirectory(dir.path());
+        if (inputAsFile) {
+            const QString path = dir.filePath(QStringLiteral("input.tsv"));
+            QFile file(path);
+            EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(input.data(), static_cast<qint64>(input.size()));
+            file.close();
+            arguments << path;
+        }
+        process.start(QStringLiteral(VENDROX_SCORE_PATH), arguments);
+        EXPECT_TRUE(process.waitForStarted());
+        if (!inputAsFile)
+            process.write(input.data(), static_cast<qint64>(input.size()));
+        process.closeWriteChannel();
+        EXPECT_TRUE(process.waitForFinished(60000));
+        RunResult result;
+        result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+        result.out = process.readAllStandardOutput().toStdString();
+        result.err = process.readAllStandardError().toStdString();
+        return result;
+    }
+    std::vector<std::string> dbArgs() { return {"--db", fixture.path()}; }
+
+    testing::TestDatabase fixture;
+    QTemporaryDir dir;
+};
+
+const std::string kHeader = "ID\tNAMN\tBORNDATE\tTESTDATE\tLM_I_A_Enhet\tLM_I_B1_Enhet\tLM_I_B2_Enhet\tOP_I_A\tOP_I_B\t"
+                            "OP_I_C\tOP_I_D\tInformationOchOrientering\tVR_DiskrimineringTotal\tBR_Fram\tBR_Bak\n";
+
+TEST_F(ScoreCliTest, ScoresEveryRowIntoTheExportsColumnsAndFileFormat)
+{
+    const std::string input = kHeader +
+                              "41\tÅse Ødegård\t1950-06-15\t2004-03-05\t12\t9\t14\t1\t2\t3\t4\t14\t6\t5\t6\n"
+                              "\t\t1990-01-01\t2005-01-01\t\t1\t2\t1\t1\t1\t1\t\t\t\t\r\n";
+    RunResult r = run(dbArgs(), input);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    const std::vector<std::string> out = lines(r.out, "\r\n");
+    ASSERT_EQ(out.size(), 3u);
+    EXPECT_EQ(out[0].size(), 6890u);
+    EXPECT_EQ(fields(out[0]).size(), 181u);
+
+    const std::vector<std::string> a = fields(out[1]);
+    ASSERT_EQ(a.size(), 181u);
+    EXPECT_EQ(a[NID], "41");
+    EXPECT_EQ(a[NAVN], "\xC5se \xD8" "deg\xE5rd"); // code page 1252
+    EXPECT_EQ(a[TFN], "");                    // no such input column
+    EXPECT_EQ(a[KON], "");
+    EXPECT_EQ(a[TESTDAT], "2004-03-05");
+    EXPECT_EQ(a[FODELSED], "1950-06-15");
+    EXPECT_EQ(a[ALDER], "53.8.20");
+    EXPECT_EQ(a[NORMGRP], "\xC5lder 45-54");
+    EXPECT_EQ(a[RP_LM1], "35");
+    EXPECT_EQ(a[SP_LM1], "19"); // 35 above every threshold
+    EXPECT_EQ(a[SP_Blockrep], "12");
+    EXPECT_EQ(a[TM_RP_INFO], "14");
+    EXPECT_EQ(a[TM_SP_INFO], "69"); // group 7
+    EXPECT_EQ(a[TM_SP_DISCR], "14");
+    // OAM = LM I (19) + VPA I (1+2+3+4 = 10 scores 11) = 30: IK 80, percentile 15.0.
+    EXPECT_EQ(a[SS_UAH], "30");
+    EXPECT_EQ(a[IP_UAH], "80");
+    EXPECT_EQ(a[P_UAH], "15.0");
+    EXPECT_EQ(a[SS_AM], "0"); // letter-number sequencing missing: AM incomplete, written cleared
+    EXPECT_EQ(a[RAW_0], "14");
+    EXPECT_EQ(a[RAW_LM_I_A], "12");
+
+    const std::vector<std::string> b = fields(out[2]);
+    ASSERT_EQ(b.size(), 181u);
+    EXPECT_EQ(b[NID], "2"); // the row number
+    EXPECT_EQ(b[NAVN], "");
+    EXPECT_EQ(b[ALDER], "15.0.0");
+    EXPECT_EQ(b[NORMGRP], "\xC5lder 16-17");
+    EXPECT_EQ(b[RP_LM1], "-99");
+    EXPECT_EQ(b[SP_LM1], "0");
+    EXPECT_EQ(b[TM_SP_INFO], "0");
+    EXPECT_EQ(b[P_UAH], "< 0.1");
+    EXPECT_EQ(b[RAW_LM_I_A], "-99");
+}
+
+TEST_F(ScoreCliTest, Utf8FromStandardInputAgainstAChosenGroup)
+{
+    const std::string input = kHeader + "5\tÅse\t1950-06-15\t2004-03-05\t1\t1\t1\t1\t1\t1\t1\t13\t6\t2\t2\n";
+    RunResult r = run({"--db", fixture.path(), "--utf8", "--group", "Referensgrupp"}, input, false);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    const std::vector<std::string> out = lines(r.out, "\n");
+    ASSERT_EQ(out.size(), 2u);
+    EXPECT_EQ(out[0].find('\r'), std::string::npos);
+    const std::vector<std::string> a = fields(out[1]);
+    ASSERT_EQ(a.size(), 181u);
+    EXPECT_EQ(a[NAVN], "Åse");
+    EXPECT_EQ(a[NORMGRP], "Referensgrupp");
+    EXPECT_EQ(a[SP_LM1], "3"); // the reference group's thresholds
+    EXPECT_EQ(a[TM_SP_INFO], "22"); // cumulative percentages keep the person's own group 7
+    EXPECT_EQ(a[TM_SP_DISCR], "14");
+}
+
+TEST_F(ScoreCliTest, BadRowsAreReportedAndSkippedTheOthersScored)
+{
+    struct Case
+    {
+        std::string row;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {"1\tA\t1950-06-15\t2004-03-05\t26\t1\t1\t1\t1\t1\t1\t1\t1\t1\t1",
+         "linje 2, kolonne LM_I_A_Enhet: verdien «26» er utenfor gyldig område (-99 eller 0-25)"},
+        {"1\tA\t1950-06-15\t2004-03-05\t1\tx1\t1\t1\t1\t1\t1\t1\t1\t1\t1",
+         "linje 2, kolonne LM_I_B1_Enhet: verdien «x1» er ikke et heltall (gyldig: -99 eller 0-25)"},
+        {"1\tA\t1950-06-15\t2004-03-05\t1\t1\t1.5\t1\t1\t1\t1\t1\t1\t1\t1",
+         "linje 2, kolonne LM_I_B2_Enhet: verdien «1.5» er ikke et heltall (gyldig: -99 eller 0-25)"},
+        {"1\tA\t1950-06-15\t2004-03-05\t1\t1\t1\t1\t1\t1\t1\t-1\t1\t1\t1",
+         "linje 2, kolonne InformationOchOrientering: verdien «-1» er utenfor gyldig område (-99 eller 0-14)"},
+        {"1\tA\t1950-06-15\t2004-03-05\t1\t1\t1\t1\t1\t1\t1\t1\t99999999999999999999\t1\t1",
+         "linje 2, kolonne VR_DiskrimineringTotal: verdien «99999999999999999999» er ikke et heltall"},
+        {"1\tA\t1950-02-29\t2004-03-05\t1\t1\t1\t1\t1\t1\t1\t1\t1\t1\t1",
+         "linje 2, kolonne BORNDATE: verdien «1950-02-29» er ikke en gyldig dato (gyldig: ÅÅÅÅ-MM-DD)"},
+        {"1\tA\t1950-06-15\t05.03.2004\t1\t1\t1\t1\t1\t1\t1\t1\t1\t1\t1",
+         "linje 2, kolonne TESTDATE: verdien «05.03.2004» er ikke en gyldig dato"},
+        {"1\tA\t1950-06-15\t\t1\t1\t1\t1\t1\t1\t1\t1\t1\t1\t1",
+         "linje 2, kolonne TESTDATE: verdien «» er ikke en gyldig dato"},
+        {"0\tA\t1950-06-15\t2004-03-05\t1\t1\t1\t1\t1\t1\t1\t1\t1\t1\t1",
+         "linje 2, kolonne ID: verdien «0» er utenfor gyldig område (1-2147483647)"},
+        {"1\t" + std::string(50, 'a') + "\t1950-06-15\t2004-03-05\t1\t1\t1\t1\t1\t1\t1\t1\t1\t1\t1",
+         "er for lang (gyldig: høyst 49 tegn)"},
+        {"1\tΩ\t1950-06-15\t2004-03-05\t1\t1\t1\t1\t1\t1\t1\t1\t1\t1\t1",
+         "linje 2, kolonne NAMN: verdien «Ω» har tegn som ikke finnes i tegnsettet"},
+        {"1\tA\t1950-06-15\t2004-03-05\t1\t1", "linje 2: 6 felt, men overskriften har 15"},
+    };
+    const std::string good = "9\tB\t1960-01-01\t2004-03-05\t1\t1\t1\t1\t1\t1\t1\t1\t1\t1\t1\n";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.row);
+        RunResult r = run(dbArgs(), kHeader + c.row + "\n" + good);
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_EQ(r.err.rfind("vendrox-score: linje 2", 0), 0u) << r.err;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        const std::vector<std::string> out = lines(r.out, "\r\n");
+        ASSERT_EQ(out.size(), 2u);
+        EXPECT_EQ(fields(out[1])[NID], "9");
+    }
+}
+
+TEST_F(ScoreCliTest, ABadHeaderRefusesTheWholeInput)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        {"ID\tBORNDATE\tTESTDATE\tLM_I_A_Enhet\tLM_I_A_Enhat\n",
+         "vendrox-score: linje 1, kolonne 5: ukjent kolonnenavn «LM_I_A_Enhat»"},
+        {"ID\tBORNDATE\tLM_I_A_Enhet\n", "vendrox-score: linje 1: kolonnen TESTDATE mangler"},
+        {"BORNDATE\tTESTDATE\tBSS\tBSS\n", "vendrox-score: linje 1, kolonne 4: kolonnen «BSS» finnes mer enn én gang"},
+        {"", "vendrox-score: linje 1: overskriften mangler"},
+    };
+    for (const auto& [header, message] : cases) {
+        SCOPED_TRACE(header);
+        RunResult r = run(dbArgs(), header + "1\t1950-06-15\t2004-03-05\t1\t1\n");
+        if (header.empty())
+            r = run(dbArgs(), "");
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_EQ(r.out, "");
+        EXPECT_NE(r.err.find(message), std::string::npos) << r.err;
+    }
+}
+
+TEST_F(ScoreCliTest, AMissingNormRowIsReportedAndScoredZero)
+{
+    fixture.exec("DELETE FROM NORMER WHERE DELSKALA='Blockrep' AND DELGRUPP='Ålder 45-54'");
+    RunResult r = run(dbArgs(), kHeader + "1\tA\t1950-06-15\t2004-03-05\t1\t1\t1\t1\t1\t1\t1\t1\t1\t5\t6\n");
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.err, "vendrox-score: Standardgrupp Blockrep Ålder 45-54 finns inte.\n");
+    const std::vector<std::string> out = lines(r.out, "\r\n");
+    ASSERT_EQ(out.size(), 2u);
+    EXPECT_EQ(fields(out[1])[SP_Blockrep], "0");
+}
+
+TEST_F(ScoreCliTest, UsageAndDatabaseFailures)
+{
+    const std::string input = kHeader;
+    RunResult r = run({"--db", fixture.path(), "--group", "Alder 45-54"}, input);
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_NE(r.err.find("unknown norm group 'Alder 45-54'"), std::string::npos);
+    EXPECT_EQ(r.out, "");
+
+    r = run({"--db", fixture.path(), "--frobnicate"}, input);
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_NE(r.err.find("unknown option '--frobnicate'"), std::string::npos);
+
+    const std::string missing = dir.filePath(QStringLiteral("missing.db")).toStdString();
+    r = run({"--db", missing}, input);
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err.rfind("vendrox-score: ", 0), 0u) << r.err;
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(missing)));
+
+    const std::string notADatabase = dir.filePath(QStringLiteral("input.tsv")).toStdString();
+    r = run({"--db", notADatabase}, input);
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_NE(r.err.find("vendrox-score: "), std::string::npos);
+
+    r = run({"--db", fixture.path(), dir.filePath(QStringLiteral("nothing-here.tsv")).toStdString()}, "", false);
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_NE(r.err.find("cannot read"), std::string::npos);
+}
+
+TEST_F(ScoreCliTest, ArbitraryBytesNeverCrashIt)
+{
+    std::string noise;
+    unsigned state = 12345;
+    for (int i = 0; i < 20000; ++i) {
+        state = state * 1103515245u + 12345u;
+        const char alphabet[] = "\t\n\r-0123456789\xC3\xA5\x00\xFF abcBORNDATE";
+        noise.push_back(alphabet[(state >> 16) % (sizeof alphabet - 1)]);
+    }
+    for (const std::string& input : {noise, "BORNDATE\tTESTDATE\n" + noise}) {
+        RunResult r = run(dbArgs(), input);
+        EXPECT_TRUE(r.exitCode == 0 || r.exitCode == 1) << r.exitCode;
+    }
+}
+
+} // namespace
+} // namespace vendrox
