@@ -33,6 +33,12 @@ std::string_view storedText(const std::string& text)
     return text;
 }
 
+// A date not entered (0-0-0) is stored as NULL, which every database takes, and reads back as 0-0-0.
+bool bindDateOrNull(Statement& stmt, SQLUSMALLINT number, const Date& date)
+{
+    return date == Date{} ? stmt.bindNull(number, SQL_TYPE_DATE) : stmt.bindDate(number, date);
+}
+
 // Binds the 14 person values after the ID, from parameter first on, in column order.
 bool bindPersonValues(Statement& stmt, SQLUSMALLINT first, const PersonalData& p)
 {
@@ -40,8 +46,9 @@ bool bindPersonValues(Statement& stmt, SQLUSMALLINT first, const PersonalData& p
     for (const std::string* text : personTexts(p))
         if (!stmt.bindText(n++, storedText(*text)))
             return false;
-    return stmt.bindInt(n++, p.SEX) && stmt.bindInt(n++, p.AGE) && stmt.bindDate(n++, p.TESTDATE) &&
-           stmt.bindDate(n++, p.BORNDATE) && stmt.bindInt(n++, p.HANDEDNESS) && stmt.bindText(n++, storedText(p.OTHER));
+    return stmt.bindInt(n++, p.SEX) && stmt.bindInt(n++, p.AGE) && bindDateOrNull(stmt, n++, p.TESTDATE) &&
+           bindDateOrNull(stmt, n++, p.BORNDATE) && stmt.bindInt(n++, p.HANDEDNESS) &&
+           stmt.bindText(n++, storedText(p.OTHER));
 }
 
 const char* rawColumn(size_t dbIndex)
@@ -127,7 +134,7 @@ int TestStore::DoInsertTD(const PersonalData& personal, const TestData& test)
     sql += ") VALUES (" + marks + ")";
 
     Statement stmt(m_db);
-    if (!stmt.prepare(sql) || !stmt.bindInt(1, personal.ID) || !stmt.bindDate(2, test.TD_TESTDATE))
+    if (!stmt.prepare(sql) || !stmt.bindInt(1, personal.ID) || !bindDateOrNull(stmt, 2, test.TD_TESTDATE))
         return 0;
     for (size_t i = 0; i < kRawScoreCount; ++i)
         if (!stmt.bindInt(static_cast<SQLUSMALLINT>(3 + i), test[kRawFieldsInDbOrder[i]]))

@@ -159,6 +159,8 @@ TEST_F(TestStoreTest, EdgeValuesSurviveTheRoundTrip)
     TestRecord loaded;
     ASSERT_TRUE(store.loadTest(40001, loaded));
     expectSameTest(record, loaded);
+    // A birth date not entered is stored as no date at all.
+    EXPECT_EQ(queryInt(db, "SELECT COUNT(*) FROM TESTPERSON WHERE BORNDATE IS NULL"), 1);
 }
 
 TEST_F(TestStoreTest, TextsLongerThanTheColumnAreCutAtACharacter)
