@@ -259,25 +259,31 @@ public:
         for (const Run& run : runs) {
             if (run.error_occurred)
                 continue;
+            const Times times{run.GetAdjustedRealTime(), run.GetAdjustedCPUTime()};
             if (run.run_type == Run::RT_Iteration)
-                m_iterations[run.run_name.function_name] = run.GetAdjustedRealTime();
+                m_iterations[run.run_name.function_name] = times;
             else if (run.aggregate_name == "median")
-                m_medians[run.run_name.function_name] = run.GetAdjustedRealTime();
+                m_medians[run.run_name.function_name] = times;
         }
         ConsoleReporter::ReportRuns(runs);
     }
-    // The median when the benchmark was repeated, else its one time; 0 when it did not run.
-    double time(const std::string& name) const
+    struct Times
+    {
+        double real = 0.0;
+        double cpu = 0.0;
+    };
+    // The median when the benchmark was repeated, else its one time; zeros when it did not run.
+    Times time(const std::string& name) const
     {
         if (auto m = m_medians.find(name); m != m_medians.end())
             return m->second;
         auto i = m_iterations.find(name);
-        return i != m_iterations.end() ? i->second : 0.0;
+        return i != m_iterations.end() ? i->second : Times{};
     }
 
 private:
-    std::map<std::string, double> m_iterations;
-    std::map<std::string, double> m_medians;
+    std::map<std::string, Times> m_iterations;
+    std::map<std::string, Times> m_medians;
 };
 
 } // namespace
@@ -296,27 +302,35 @@ int main(int argc, char** argv)
             return 1;
         }
     }
-    // Repeated by default: the machine may be busy, and the median of a few runs is steadier than one.
+    // Repeated and interleaved by default: the machine may be busy, and the median of a few runs taken in turns
+    // is steadier than one run of each after the other.
     std::vector<char*> args(argv, argv + argc);
     bool repetitionsGiven = false;
-    for (char* a : args)
+    bool interleavingGiven = false;
+    for (char* a : args) {
         repetitionsGiven = repetitionsGiven || std::string(a).starts_with("--benchmark_repetitions");
-    static char kRepetitions[] = "--benchmark_repetitions=5";
+        interleavingGiven = interleavingGiven || std::string(a).starts_with("--benchmark_enable_random_interleaving");
+    }
+    static char kRepetitions[] = "--benchmark_repetitions=7";
+    static char kInterleaving[] = "--benchmark_enable_random_interleaving=true";
     if (!repetitionsGiven)
         args.push_back(kRepetitions);
+    if (!interleavingGiven)
+        args.push_back(kInterleaving);
     int count = static_cast<int>(args.size());
     benchmark::Initialize(&count, args.data());
     if (benchmark::ReportUnrecognizedArguments(count, args.data()))
         return 1;
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double store = reporter.time("BM_NormLookupsThroughStore");
-    const double floor = reporter.time("BM_NormLookupsSqliteFloor");
-    if (store > 0.0 && floor > 0.0) {
-        const double ratio = store / floor;
-        std::printf("\nOne scoring run's 100 norm lookups (median real time): store %.0f us, SQLite C API floor "
-                    "%.0f us, ratio %.2f (target %.1f or less): %s\n",
-                    store, floor, ratio, kTargetRatio, ratio <= kTargetRatio ? "met" : "NOT met");
+    const RatioReporter::Times store = reporter.time("BM_NormLookupsThroughStore");
+    const RatioReporter::Times floor = reporter.time("BM_NormLookupsSqliteFloor");
+    if (store.real > 0.0 && floor.real > 0.0 && floor.cpu > 0.0) {
+        const double ratio = store.real / floor.real;
+        std::printf("\nOne scoring run's 100 norm lookups (medians): store %.0f us (CPU %.0f us), SQLite C API floor "
+                    "%.0f us (CPU %.0f us); ratio %.2f (CPU %.2f), target %.1f or less: %s\n",
+                    store.real, store.cpu, floor.real, floor.cpu, ratio, store.cpu / floor.cpu, kTargetRatio,
+                    ratio <= kTargetRatio ? "met" : "NOT met");
     }
     benchmark::Shutdown();
     return 0;
