@@ -112,10 +112,11 @@ PersonForm::PersonForm(MainWindow& window, AppContext& context)
         auto* f = new QLineEdit(this);
         f->setObjectName(QStringLiteral("personField%1").arg(i));
         f->setGeometry(kFieldX, spec.y, spec.width, kFieldHeight);
-        f->setMaxLength(spec.maxChars);
         f->setFont(mainFont());
         if (i == FieldAge)
-            f->setReadOnly(true);
+            f->setReadOnly(true); // shown whole, even an age counted from year 0
+        else
+            f->setMaxLength(spec.maxChars);
         if (spec.keys == KeyClass::Sex || spec.keys == KeyClass::Handedness)
             f->setValidator(new UpperCaseValidator(f));
         else if (spec.keys == KeyClass::Any && i != FieldAge)

@@ -1,0 +1,110 @@
+// Start-up: the single copy, the database connection and the logon, in their order.
+#include "app_fixture.h"
+
+#include <QProcess>
+#include <QProcessEnvironment>
+
+#include "app/single_instance.h"
+
+namespace vendrox::testing {
+namespace {
+
+class StartupTest : public ::testing::Test
+{
+protected:
+    ProgramOptions options(bool* logonRan = nullptr, bool accept = true)
+    {
+        ProgramOptions o;
+        o.workingFolder = dir.path();
+        o.lockFolder = dir.path();
+        o.ravloIniPath = QDir(dir.path()).filePath(QStringLiteral("ravlo.ini"));
+        o.logon = [logonRan, accept](Database&, Messenger&, QWidget*) {
+            if (logonRan)
+                *logonRan = true;
+            return accept;
+        };
+        return o;
+    }
+
+    QTemporaryDir dir;
+    RecordingMessenger messenger;
+};
+
+TEST_F(StartupTest, MissingDatabaseShowsTheDriversMessageThenString60AndEnds)
+{
+    bool logonRan = false;
+    Program program(messenger, options(&logonRan));
+    EXPECT_FALSE(program.start());
+    EXPECT_FALSE(logonRan);
+    EXPECT_EQ(program.mainWindow(), nullptr);
+    const auto& shown = messenger.messages();
+    ASSERT_GE(shown.size(), 2u);
+    EXPECT_EQ(shown.back().text, loadStdString(60));
+    EXPECT_EQ(shown.back().caption, "Vendrox");
+    EXPECT_EQ(shown.back().buttons, MessageButtons::Ok);
+    // Connecting never creates the missing file.
+    EXPECT_FALSE(QFileInfo::exists(QDir(dir.path()).filePath(QString::fromLatin1(kDatabaseFileName))));
+}
+
+TEST_F(StartupTest, CancelledLogonEndsWithoutTheStartScreen)
+{
+    ASSERT_TRUE(createDatabase(dir.path()));
+    bool logonRan = false;
+    Program program(messenger, options(&logonRan, false));
+    EXPECT_FALSE(program.start());
+    EXPECT_TRUE(logonRan);
+    EXPECT_TRUE(messenger.empty());
+    ASSERT_NE(program.mainWindow(), nullptr);
+    EXPECT_FALSE(program.mainWindow()->isVisible());
+    EXPECT_EQ(program.mainWindow()->currentScreen(), nullptr);
+}
+
+TEST_F(StartupTest, AcceptedLogonPutsUpTheStartScreen)
+{
+    ASSERT_TRUE(createDatabase(dir.path()));
+    Program program(messenger, options());
+    ASSERT_TRUE(program.start());
+    EXPECT_TRUE(program.mainWindow()->isVisible());
+    EXPECT_EQ(program.mainWindow()->screenState(), ScreenState::Start);
+    EXPECT_EQ(program.mainWindow()->size(), QSize(1024, 768));
+    EXPECT_TRUE(messenger.empty());
+}
+
+TEST_F(StartupTest, SecondCopyEndsSilentlyBeforeAnythingElse)
+{
+    SingleInstance first(dir.path());
+    ASSERT_TRUE(first.acquire());
+    bool logonRan = false;
+    Program second(messenger, options(&logonRan));
+    EXPECT_FALSE(second.start());
+    EXPECT_FALSE(logonRan);
+    EXPECT_TRUE(messenger.empty());
+}
+
+// The built program as a second copy: it ends at once with status 0 and shows nothing.
+TEST_F(StartupTest, SecondCopyOfTheProgramExitsWithStatusZero)
+{
+    QTemporaryDir runtime;
+    ASSERT_TRUE(QFile::setPermissions(runtime.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                          QFileDevice::ExeOwner));
+    SingleInstance first(runtime.path());
+    ASSERT_TRUE(first.acquire());
+
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+    process.setProcessEnvironment(env);
+    process.setWorkingDirectory(dir.path()); // no database here: a first copy would stop at string 60
+    process.start(QStringLiteral(VENDROX_PROGRAM), {});
+    ASSERT_TRUE(process.waitForStarted(10000));
+    const bool finished = process.waitForFinished(20000);
+    if (!finished)
+        process.kill();
+    ASSERT_TRUE(finished);
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 0);
+    EXPECT_TRUE(process.readAllStandardOutput().isEmpty());
+}
+
+} // namespace
+} // namespace vendrox::testing
