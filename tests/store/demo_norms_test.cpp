@@ -208,6 +208,15 @@ TEST_F(DemoNormsTest, EveryMeasureAndSubgroupHasConsistentThresholds)
             }
         }
     }
+    // Free recall has no ceiling: its best raw score earns 19 in every group.
+    for (const char* key : {"LM I Återgivn", "OP I Återgivn", "FI Återgivn", "LM II Återgivn", "F II Återgivn",
+                            "OL I Återgivn", "VR II Återgivn", "LM I I:a återgivn", "Blockrep", "Siffer-repetition"}) {
+        for (const char* group : kDemoSubgroupKeys) {
+            NormThresholds s{};
+            ASSERT_TRUE(norms.LookupNormRow(key, group, s));
+            EXPECT_EQ(scaled(kExpectedRanges.at(key).max, s, false), 19) << key << " / " << group;
+        }
+    }
     // The age groups differ: older people need fewer points for the same delayed recall score.
     NormThresholds young{}, old{};
     ASSERT_TRUE(norms.LookupNormRow("LM II Återgivn", "Ålder 20-24", young));
