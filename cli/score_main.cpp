@@ -10,6 +10,7 @@
 #include <iostream>
 #include <string>
 
+#include "cli/score_discrepancies.h"
 #include "cli/score_input.h"
 #include "records/export_columns.h"
 #include "scoring/age_groups.h"
@@ -28,6 +29,7 @@ struct ScoreOptions
     std::string databasePath; // --db FILE; empty: as the program finds its database
     std::string groupKey;     // --group KEY; empty: each person's own age group
     bool utf8 = false;        // --utf8: UTF-8 with LF instead of code page 1252 with CRLF
+    score::DiscrepancyOutputOptions discrepancies; // --discrepancies and its options
     bool help = false;
 };
 
@@ -46,6 +48,15 @@ const OptionSpec kOptions[] = {
      [](ScoreOptions& o, const char* v) { o.groupKey = v; }},
     {"--utf8", nullptr, "write UTF-8 with LF line ends instead of code page 1252 with CRLF",
      [](ScoreOptions& o, const char*) { o.utf8 = true; }},
+    {"--discrepancies", nullptr, "write the discrepancy analyses' rows instead of the score columns",
+     [](ScoreOptions& o, const char*) { o.discrepancies.enabled = true; }},
+    {"--iq", "FSIQ|VIQ|UIQ", "with --discrepancies: the IQ set against memory (default FSIQ)",
+     [](ScoreOptions& o, const char* v) { score::setDiscrepancyIq(o.discrepancies, v); }},
+    {"--method", "predicted|simple", "with --discrepancies: the ability-memory method (default predicted)",
+     [](ScoreOptions& o, const char* v) { score::setDiscrepancyMethod(o.discrepancies, v); }},
+    {"--significance", "own|whole", "with --discrepancies: critical values of the own age group or the whole sample "
+                                    "(default own)",
+     [](ScoreOptions& o, const char* v) { score::setDiscrepancySignificance(o.discrepancies, v); }},
     {"--help", nullptr, "show this help", [](ScoreOptions& o, const char*) { o.help = true; }},
 };
 
@@ -60,7 +71,7 @@ void printUsage(FILE* out)
         std::string name = option.name;
         if (option.valueName)
             name += std::string(" ") + option.valueName;
-        std::fprintf(out, "  %-14s %s\n", name.c_str(), option.help);
+        std::fprintf(out, "  %-25s %s\n", name.c_str(), option.help);
     }
 }
 
@@ -130,6 +141,10 @@ int main(int argc, char** argv)
                      options.groupKey.c_str());
         return 2;
     }
+    if (const std::string error = score::discrepancyOptionsError(options.discrepancies); !error.empty()) {
+        std::fprintf(stderr, "vendrox-score: %s\n", error.c_str());
+        return 2;
+    }
 
     std::ifstream file;
     std::istream* input = &std::cin;
@@ -177,7 +192,10 @@ int main(int argc, char** argv)
 
     std::string fields;
     std::string output;
-    appendExportHeader(fields, selection);
+    if (options.discrepancies.enabled)
+        score::appendDiscrepancyHeader(fields);
+    else
+        appendExportHeader(fields, selection);
     appendEncodedLine(output, fields, encoding);
 
     bool refused = false;
@@ -197,9 +215,13 @@ int main(int argc, char** argv)
             ScoreTest(record, norms, messenger);
         else
             ScoreTestAgainstGroup(record, options.groupKey, norms, messenger);
-        fields.clear();
-        appendExportRecord(fields, record, selection, lineOptions);
-        appendEncodedLine(output, fields, encoding);
+        if (options.discrepancies.enabled) {
+            score::appendDiscrepancyLines(output, record, options.discrepancies.analysis, norms, encoding);
+        } else {
+            fields.clear();
+            appendExportRecord(fields, record, selection, lineOptions);
+            appendEncodedLine(output, fields, encoding);
+        }
         if (output.size() >= (1u << 16) && !flushOutput(output)) {
             std::fprintf(stderr, "vendrox-score: writing the output failed: %s\n", std::strerror(errno));
             return 2;
