@@ -81,16 +81,22 @@ std::string_view trimmed(std::string_view text)
     return text;
 }
 
-// A whole number with an optional sign; false for anything else, including values beyond 64 bits.
-bool parseWholeNumber(std::string_view text, int64_t& value)
+enum class NumberParse { Ok, NotWhole, TooLarge };
+
+// A whole number with an optional sign.
+NumberParse parseWholeNumber(std::string_view text, int64_t& value)
 {
     if (!text.empty() && text.front() == '+')
         text.remove_prefix(1);
     if (text.empty() || text.front() == '+')
-        return false;
+        return NumberParse::NotWhole;
     const char* end = text.data() + text.size();
     auto [ptr, ec] = std::from_chars(text.data(), end, value);
-    return ec == std::errc{} && ptr == end;
+    if (ptr != end)
+        return NumberParse::NotWhole;
+    if (ec == std::errc::result_out_of_range)
+        return NumberParse::TooLarge;
+    return ec == std::errc{} ? NumberParse::Ok : NumberParse::NotWhole;
 }
 
 bool allDigits(std::string_view text)
@@ -138,12 +144,13 @@ bool readInteger(const InputColumn& column, std::string_view value, int lineNumb
                  Messenger& messenger)
 {
     int64_t number = 0;
-    if (!parseWholeNumber(trimmed(value), number)) {
+    const NumberParse parsed = parseWholeNumber(trimmed(value), number);
+    if (parsed == NumberParse::NotWhole) {
         report(messenger, lineNumber, column, value, "er ikke et heltall (gyldig: " + rangeText(column) + ")");
         return false;
     }
     const bool missingRaw = column.kind == ColumnKind::RawScore && number == MissingScore;
-    if (!missingRaw && (number < column.minValid || number > column.maxValid)) {
+    if (parsed == NumberParse::TooLarge || (!missingRaw && (number < column.minValid || number > column.maxValid))) {
         report(messenger, lineNumber, column, value, "er utenfor gyldig område (" + rangeText(column) + ")");
         return false;
     }

@@ -177,7 +177,8 @@ TEST_F(ScoreCliTest, BadRowsAreReportedAndSkippedTheOthersScored)
         {"1\tA\t1950-06-15\t2004-03-05\t1\t1\t1\t1\t1\t1\t1\t-1\t1\t1\t1",
          "linje 2, kolonne InformationOchOrientering: verdien «-1» er utenfor gyldig område (-99 eller 0-14)"},
         {"1\tA\t1950-06-15\t2004-03-05\t1\t1\t1\t1\t1\t1\t1\t1\t99999999999999999999\t1\t1",
-         "linje 2, kolonne VR_DiskrimineringTotal: verdien «99999999999999999999» er ikke et heltall"},
+         "linje 2, kolonne VR_DiskrimineringTotal: verdien «99999999999999999999» er utenfor gyldig område (-99 eller "
+         "0-7)"},
         {"1\tA\t1950-02-29\t2004-03-05\t1\t1\t1\t1\t1\t1\t1\t1\t1\t1\t1",
          "linje 2, kolonne BORNDATE: verdien «1950-02-29» er ikke en gyldig dato (gyldig: ÅÅÅÅ-MM-DD)"},
         {"1\tA\t1950-06-15\t05.03.2004\t1\t1\t1\t1\t1\t1\t1\t1\t1\t1\t1",
