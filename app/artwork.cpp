@@ -1,5 +1,6 @@
 #include "app/artwork.h"
 
+#include <QHash>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
@@ -36,9 +37,9 @@ void drawEmblem(QPainter& p, const QPointF& centre, qreal radius)
     p.restore();
 }
 
-QPixmap drawStartPicture()
+QImage drawStartPicture()
 {
-    QPixmap pm(1024, 768);
+    QImage pm(1024, 768, QImage::Format_RGB32);
     QPainter p(&pm);
     p.setRenderHint(QPainter::Antialiasing);
     QLinearGradient sky(0, 0, 0, 768);
@@ -72,9 +73,9 @@ QPixmap drawStartPicture()
     return pm;
 }
 
-QPixmap drawStrip(int width, int height)
+QImage drawStrip(int width, int height)
 {
-    QPixmap pm(width, height);
+    QImage pm(width, height, QImage::Format_RGB32);
     QPainter p(&pm);
     p.setRenderHint(QPainter::Antialiasing);
     QLinearGradient g(0, 0, 0, height);
@@ -89,9 +90,9 @@ QPixmap drawStrip(int width, int height)
     return pm;
 }
 
-QPixmap drawLogo()
+QImage drawLogo()
 {
-    QPixmap pm(975, 266);
+    QImage pm(975, 266, QImage::Format_RGB32);
     pm.fill(Qt::white);
     QPainter p(&pm);
     drawEmblem(p, QPointF(140, 133), 105);
@@ -103,53 +104,81 @@ QPixmap drawLogo()
     return pm;
 }
 
-QPixmap drawMark()
+QImage drawMark()
 {
-    QPixmap pm(4, 4);
+    QImage pm(4, 4, QImage::Format_RGB32);
     pm.fill(Qt::black);
     return pm;
 }
 
-} // namespace
-
-QIcon programIcon()
+QImage drawIcon()
 {
-    QPixmap pm(64, 64);
+    QImage pm(64, 64, QImage::Format_ARGB32);
     pm.fill(Qt::transparent);
     QPainter p(&pm);
     drawEmblem(p, QPointF(32, 32), 28);
-    p.end();
-    return QIcon(pm);
+    return pm;
+}
+
+QImage drawStripImage()
+{
+    return drawStrip(1024, 80);
+}
+
+QImage drawBandImage()
+{
+    return drawStrip(1024, 67);
+}
+
+const QPixmap& loaded(const QString& name)
+{
+    static QHash<QString, QPixmap> cache;
+    auto it = cache.find(name);
+    if (it == cache.end())
+        it = cache.insert(name, QPixmap(QStringLiteral(":/images/") + name));
+    return *it;
+}
+
+} // namespace
+
+const std::vector<ArtworkItem>& artworkItems()
+{
+    static const std::vector<ArtworkItem> items = {
+        {QStringLiteral("icon208.png"), drawIcon},         {QStringLiteral("start218.png"), drawStartPicture},
+        {QStringLiteral("strip236.png"), drawStripImage},  {QStringLiteral("band.png"), drawBandImage},
+        {QStringLiteral("logo.png"), drawLogo},            {QStringLiteral("mark.png"), drawMark},
+    };
+    return items;
+}
+
+QIcon programIcon()
+{
+    return QIcon(loaded(QStringLiteral("icon208.png")));
 }
 
 const QPixmap& startPicture()
 {
-    static const QPixmap pm = drawStartPicture();
-    return pm;
+    return loaded(QStringLiteral("start218.png"));
 }
 
 const QPixmap& stripPicture()
 {
-    static const QPixmap pm = drawStrip(1024, 80);
-    return pm;
+    return loaded(QStringLiteral("strip236.png"));
 }
 
 const QPixmap& bandPicture()
 {
-    static const QPixmap pm = drawStrip(1024, 67);
-    return pm;
+    return loaded(QStringLiteral("band.png"));
 }
 
 const QPixmap& logoPicture()
 {
-    static const QPixmap pm = drawLogo();
-    return pm;
+    return loaded(QStringLiteral("logo.png"));
 }
 
 const QPixmap& markPicture()
 {
-    static const QPixmap pm = drawMark();
-    return pm;
+    return loaded(QStringLiteral("mark.png"));
 }
 
 } // namespace vendrox

@@ -1,11 +1,24 @@
-// The program's pictures, drawn once on first use: icon 208, start picture 218, strip 236, the band under the
-// results, the logo and the small mark.
+// The program's pictures: icon 208, start picture 218, strip 236, the band under the results, the logo and the
+// small mark. They are PNG files in resources/ (built into the program), drawn by vendrox-artwork
+// (scripts/make-artwork) with the functions below.
 #pragma once
 
 #include <QIcon>
+#include <QImage>
 #include <QPixmap>
+#include <QString>
+
+#include <vector>
 
 namespace vendrox {
+
+// One picture: its resource file name and how it is drawn.
+struct ArtworkItem
+{
+    QString fileName; // in resources/images/
+    QImage (*draw)();
+};
+const std::vector<ArtworkItem>& artworkItems();
 
 QIcon programIcon();              // 208
 const QPixmap& startPicture();    // 218, 1024 x 768

@@ -67,7 +67,9 @@ void StartScreen::command(int number)
 
 void StartScreen::paint(QPainter& painter)
 {
-    const QSize outer = m_window.frameGeometry().size();
+    // The picture covers the window's outer size from 20 pixels above the client area; where the platform has no
+    // frame it still reaches the bottom.
+    QSize outer = m_window.frameGeometry().size().expandedTo(size() + QSize(0, 20));
     painter.drawPixmap(QRect(QPoint(0, -20), outer), startPicture());
 
     const int h = height();
