@@ -2,9 +2,9 @@
 // input from a file, output to /dev/null), timed from start to exit. The floor is the same program on the header
 // alone (start-up, opening the database and reading the norms), measured in the same run. Prints tests per
 // second; target: at least 5,000.
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>

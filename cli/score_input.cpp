@@ -11,10 +11,29 @@ namespace vendrox::score {
 namespace {
 
 // The TESTPERSON columns with where they go; texts and integers by their slot in the tables below.
-enum TextSlot { NamnSlot, AdressSlot, TelefonSlot, NationalitetSlot, HomeLanguageSlot, UtbildningSlot,
-                TestadVidSlot, TestledareSlot, OtherSlot };
-enum IntegerSlot { SexSlot, AgeSlot, HandednessSlot };
-enum DateSlot { TestDateSlot, BornDateSlot };
+enum TextSlot
+{
+    NamnSlot,
+    AdressSlot,
+    TelefonSlot,
+    NationalitetSlot,
+    HomeLanguageSlot,
+    UtbildningSlot,
+    TestadVidSlot,
+    TestledareSlot,
+    OtherSlot
+};
+enum IntegerSlot
+{
+    SexSlot,
+    AgeSlot,
+    HandednessSlot
+};
+enum DateSlot
+{
+    TestDateSlot,
+    BornDateSlot
+};
 
 struct PersonColumn
 {
@@ -51,7 +70,7 @@ constexpr PersonColumn kPersonColumns[] = {
 
 std::string* textSlot(PersonalData& p, int slot)
 {
-    std::string* slots[] = {&p.NAMN, &p.ADRESS, &p.TELEFON, &p.NATIONALITET, &p.HOMELANGUAGE,
+    std::string* slots[] = {&p.NAMN,       &p.ADRESS,     &p.TELEFON,    &p.NATIONALITET, &p.HOMELANGUAGE,
                             &p.UTBILDNING, &p.TESTAD_VID, &p.TESTLEDARE, &p.OTHER};
     return slots[slot];
 }
@@ -81,7 +100,12 @@ std::string_view trimmed(std::string_view text)
     return text;
 }
 
-enum class NumberParse { Ok, NotWhole, TooLarge };
+enum class NumberParse
+{
+    Ok,
+    NotWhole,
+    TooLarge
+};
 
 // A whole number with an optional sign.
 NumberParse parseWholeNumber(std::string_view text, int64_t& value)
@@ -140,8 +164,7 @@ void report(Messenger& messenger, int lineNumber, const InputColumn& column, std
     messenger.show(kProgramCaption, text, MessageIcon::Warning, MessageButtons::Ok);
 }
 
-bool readInteger(const InputColumn& column, std::string_view value, int lineNumber, int32_t& out,
-                 Messenger& messenger)
+bool readInteger(const InputColumn& column, std::string_view value, int lineNumber, int32_t& out, Messenger& messenger)
 {
     int64_t number = 0;
     const NumberParse parsed = parseWholeNumber(trimmed(value), number);
@@ -252,8 +275,7 @@ bool parseHeader(std::string_view line, InputHeader& header, Messenger& messenge
     }
     for (auto [seen, name] : {std::pair{seenBornDate, "BORNDATE"}, std::pair{seenTestDate, "TESTDATE"}}) {
         if (!seen) {
-            messenger.show(kProgramCaption,
-                           std::string("linje 1: kolonnen ") + name + " mangler (påkrevd, ÅÅÅÅ-MM-DD)",
+            messenger.show(kProgramCaption, std::string("linje 1: kolonnen ") + name + " mangler (påkrevd, ÅÅÅÅ-MM-DD)",
                            MessageIcon::Warning, MessageButtons::Ok);
             ok = false;
         }

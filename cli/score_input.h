@@ -14,15 +14,24 @@
 
 namespace vendrox::score {
 
-enum class ColumnKind { Id, PersonalDataId, Text, Integer, Date, RawScore, EntryDate };
+enum class ColumnKind
+{
+    Id,
+    PersonalDataId,
+    Text,
+    Integer,
+    Date,
+    RawScore,
+    EntryDate
+};
 
 // One input column and where its value goes.
 struct InputColumn
 {
     std::string name;
     ColumnKind kind;
-    int target = -1;         // raw score field, text or integer slot of PersonalData
-    int exportEntry = -1;    // the export list entry the column fills, or -1
+    int target = -1;      // raw score field, text or integer slot of PersonalData
+    int exportEntry = -1; // the export list entry the column fills, or -1
     int32_t minValid = 0;
     int32_t maxValid = 0;
 };

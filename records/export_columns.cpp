@@ -7,8 +7,20 @@
 namespace vendrox {
 
 const char* const kExportEntryTexts[kExportEntryCount] = {
-    "Navn", "Adresse", "Telefon", "Nasjonalitet", "Morsmål", "Utdanning", "Testet ved", "Testleder", "Testdato",
-    "Fødsledato", "Testalder", "Kjønn", "Håndpreferanse", "Annet",
+    "Navn",
+    "Adresse",
+    "Telefon",
+    "Nasjonalitet",
+    "Morsmål",
+    "Utdanning",
+    "Testet ved",
+    "Testleder",
+    "Testdato",
+    "Fødsledato",
+    "Testalder",
+    "Kjønn",
+    "Håndpreferanse",
+    "Annet",
     "Primære indeks (sum skalerte poeng, indekspoeng og percentiler)",
     "Ordinære deltester (råpoeng, skalerte poeng)",
     "Auditive prosessmål (råpoeng, skalerte poeng)",
@@ -20,22 +32,22 @@ const char* const kExportEntryTexts[kExportEntryCount] = {
 namespace {
 
 const char* const kPersonColumns[kExportPersonEntryCount] = {
-    "NAVN", "ADRESSE", "TFN", "NASJON", "MORSMAL", "UTDANN", "TEST_VED", "TESTLED",
-    "TESTDAT", "FODELSED", "ALDER", "KON_1M2K", "HAN_1V2H", "ANNET",
+    "NAVN",    "ADRESSE", "TFN",      "NASJON", "MORSMAL",  "UTDANN",   "TEST_VED",
+    "TESTLED", "TESTDAT", "FODELSED", "ALDER",  "KON_1M2K", "HAN_1V2H", "ANNET",
 };
 
 const char* const kPrimaryIndexNames[kPrimaryIndexCount] = {"UAH", "UVH", "UH", "USAH", "USVH", "USAG", "GH", "AM"};
 
 const char* const kOrdinarieNames[kOrdinarieCount] = {
-    "Logisk hukommelse I Gjenkalling", "Ansikter I Gjenkjenning", "Verbale par-assosiasjoner I Gjenkalling",
-    "Familiebilder I Gjenkalling", "Bokstav-tall sekvensiering", "Spatialt minnespenn",
-    "Logisk hukommelse II Gjenkalling", "Ansikter II Gjenkjenning", "Verbale par-assosiasjoner II Gjenkalling",
-    "Familiebilder II Gjenkalling", "Utsatt auditiv gjenkjenning",
+    "Logisk hukommelse I Gjenkalling",  "Ansikter I Gjenkjenning",     "Verbale par-assosiasjoner I Gjenkalling",
+    "Familiebilder I Gjenkalling",      "Bokstav-tall sekvensiering",  "Spatialt minnespenn",
+    "Logisk hukommelse II Gjenkalling", "Ansikter II Gjenkjenning",    "Verbale par-assosiasjoner II Gjenkalling",
+    "Familiebilder II Gjenkalling",     "Utsatt auditiv gjenkjenning",
 };
 
 const char* const kAPDeltestNames[kAPDeltestCount] = {
-    " LH I Læring Forsøk 1", " LH I Læringskurve", " VPA I Læring Forsøk 1", " VPA I Læringskurve",
-    " LH II Retent%", " VPA II Retent%",
+    " LH I Læring Forsøk 1", " LH I Læringskurve", " VPA I Læring Forsøk 1",
+    " VPA I Læringskurve",   " LH II Retent%",     " VPA II Retent%",
 };
 
 const char* const kAPIndexNames[kAPIndexCount] = {" Læring Forsøk 1", " Læringskurve", " Retensjonsprosent",
@@ -79,12 +91,24 @@ const char* rawHeading(int field)
         const char* heading;
     };
     static constexpr Span kSpans[] = {
-        {0, "Informasjon og orientering (Valgfri)"}, {6, "Logisk hukommelse I"}, {7, "Ansikter I"},
-        {11, "Verbale par-assosiasjoner I"}, {12, "Familiebilder I"}, {18, "Ordliste I (Valgfri)"},
-        {19, "Bokstav-tall sekvensiering"}, {21, "Spatialt minnespenn"}, {22, "Mental kontroll (Valgfri)"},
-        {24, "Tallspenn (Valgfri)"}, {29, "Logisk hukommelse II"}, {30, "Ansikter II"},
-        {32, "Verbale par-assosiasjoner II"}, {33, "Familiebilder II"}, {35, "Ordliste II (Valgfri)"},
-        {37, "Visuell reproduksjon II (Valgfri)"}, {42, "VR I Gjenkalling"}, {47, "VR II Gjenkalling"},
+        {0, "Informasjon og orientering (Valgfri)"},
+        {6, "Logisk hukommelse I"},
+        {7, "Ansikter I"},
+        {11, "Verbale par-assosiasjoner I"},
+        {12, "Familiebilder I"},
+        {18, "Ordliste I (Valgfri)"},
+        {19, "Bokstav-tall sekvensiering"},
+        {21, "Spatialt minnespenn"},
+        {22, "Mental kontroll (Valgfri)"},
+        {24, "Tallspenn (Valgfri)"},
+        {29, "Logisk hukommelse II"},
+        {30, "Ansikter II"},
+        {32, "Verbale par-assosiasjoner II"},
+        {33, "Familiebilder II"},
+        {35, "Ordliste II (Valgfri)"},
+        {37, "Visuell reproduksjon II (Valgfri)"},
+        {42, "VR I Gjenkalling"},
+        {47, "VR II Gjenkalling"},
         {52, "VR II Kopiering"},
     };
     for (const Span& span : kSpans) {
@@ -96,8 +120,8 @@ const char* rawHeading(int field)
 
 const char* rawLabel(int field)
 {
-    static constexpr const char* kFigures[5] = {"Figur A (0-10)", "Figur B (0-10)", "Figur C (0-18)",
-                                                "Figur D (0-34)", "Figur E (0-32)"};
+    static constexpr const char* kFigures[5] = {"Figur A (0-10)", "Figur B (0-10)", "Figur C (0-18)", "Figur D (0-34)",
+                                                "Figur E (0-32)"};
     if (field >= VR_I_A)
         return kFigures[(field - VR_I_A) % 5];
     return kRawFields[static_cast<size_t>(field)].label;
@@ -277,16 +301,36 @@ void appendExportRecord(std::string& line, const TestRecord& record, const Expor
             continue;
         }
         switch (entry) {
-        case ExportNavn: appendField(line, p.NAMN); break;
-        case ExportAdresse: appendField(line, p.ADRESS); break;
-        case ExportTelefon: appendField(line, p.TELEFON); break;
-        case ExportNasjonalitet: appendField(line, p.NATIONALITET); break;
-        case ExportMorsmal: appendField(line, p.HOMELANGUAGE); break;
-        case ExportUtdanning: appendField(line, p.UTBILDNING); break;
-        case ExportTestetVed: appendField(line, p.TESTAD_VID); break;
-        case ExportTestleder: appendField(line, p.TESTLEDARE); break;
-        case ExportTestdato: appendDate(line, p.TESTDATE); break;
-        case ExportFodselsdato: appendDate(line, p.BORNDATE); break;
+        case ExportNavn:
+            appendField(line, p.NAMN);
+            break;
+        case ExportAdresse:
+            appendField(line, p.ADRESS);
+            break;
+        case ExportTelefon:
+            appendField(line, p.TELEFON);
+            break;
+        case ExportNasjonalitet:
+            appendField(line, p.NATIONALITET);
+            break;
+        case ExportMorsmal:
+            appendField(line, p.HOMELANGUAGE);
+            break;
+        case ExportUtdanning:
+            appendField(line, p.UTBILDNING);
+            break;
+        case ExportTestetVed:
+            appendField(line, p.TESTAD_VID);
+            break;
+        case ExportTestleder:
+            appendField(line, p.TESTLEDARE);
+            break;
+        case ExportTestdato:
+            appendDate(line, p.TESTDATE);
+            break;
+        case ExportFodselsdato:
+            appendDate(line, p.BORNDATE);
+            break;
         case ExportTestalder: {
             const TestAgeValue age = TestAge(p);
             char buffer[48];
@@ -295,10 +339,17 @@ void appendExportRecord(std::string& line, const TestRecord& record, const Expor
             line.push_back('\t');
             break;
         }
-        case ExportKjonn: appendInt(line, p.SEX); break;
-        case ExportHandpreferanse: appendInt(line, p.HANDEDNESS); break;
-        case ExportAnnet: appendField(line, p.OTHER); break;
-        default: break;
+        case ExportKjonn:
+            appendInt(line, p.SEX);
+            break;
+        case ExportHandpreferanse:
+            appendInt(line, p.HANDEDNESS);
+            break;
+        case ExportAnnet:
+            appendField(line, p.OTHER);
+            break;
+        default:
+            break;
         }
     }
     if (exportNeedsScoring(selection))

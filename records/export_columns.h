@@ -12,7 +12,8 @@
 namespace vendrox {
 
 // The twenty entries of the export list, in list order.
-enum ExportEntry : int {
+enum ExportEntry : int
+{
     ExportNavn = 0,
     ExportAdresse,
     ExportTelefon,
@@ -65,7 +66,11 @@ void appendExportHeader(std::string& line, const ExportSelection& selection);
 void appendExportRecord(std::string& line, const TestRecord& record, const ExportSelection& selection,
                         const ExportLineOptions& options = {});
 
-enum class ExportEncoding { CodePage1252Crlf, Utf8Lf };
+enum class ExportEncoding
+{
+    CodePage1252Crlf,
+    Utf8Lf
+};
 
 // Appends utf8 in the file's encoding followed by its line end. A character that code page 1252 lacks (or a byte
 // that is not UTF-8) is written as '?'; returns how many were replaced.

@@ -20,7 +20,10 @@ struct TestAgeValue
 };
 
 TestAgeValue TestAge(const Date& testDate, const Date& bornDate);
-inline TestAgeValue TestAge(const PersonalData& personal) { return TestAge(personal.TESTDATE, personal.BORNDATE); }
+inline TestAgeValue TestAge(const PersonalData& personal)
+{
+    return TestAge(personal.TESTDATE, personal.BORNDATE);
+}
 
 // One entry of the norm group list: number (0 for the reference group), the NORMER key and the list text.
 struct AgeGroup

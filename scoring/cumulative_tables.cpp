@@ -38,8 +38,7 @@ const std::array<CumulativeRow, kDiscriminationRows> kDiscriminationTable = {{
 
 namespace {
 
-template <size_t Rows>
-int32_t lookup(const std::array<CumulativeRow, Rows>& table, int32_t raw, int column)
+template <size_t Rows> int32_t lookup(const std::array<CumulativeRow, Rows>& table, int32_t raw, int column)
 {
     if (raw < 0 || raw >= static_cast<int32_t>(Rows) || column < 1 || column > kCumulativeColumns)
         return 0;

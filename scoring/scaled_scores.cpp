@@ -27,8 +27,8 @@ void showMissingRow(Messenger& messenger, std::string_view measureKey, std::stri
     messenger.show(kProgramCaption, text, MessageIcon::None, MessageButtons::Ok);
 }
 
-void scoreGroup(const MeasureGroup& group, const std::string& subgroupKey, std::span<int32_t> out,
-                NormSource& norms, Messenger& messenger)
+void scoreGroup(const MeasureGroup& group, const std::string& subgroupKey, std::span<int32_t> out, NormSource& norms,
+                Messenger& messenger)
 {
     for (size_t slot = 0; slot < group.keys.size(); ++slot) {
         const std::string_view key = group.keys[slot];

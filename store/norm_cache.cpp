@@ -8,8 +8,7 @@ namespace vendrox {
 namespace {
 
 // Reads column number as SQL_C_TYPE into value; false with indicator NULL. Driver errors are shown.
-template <typename T>
-bool getColumn(Statement& stmt, SQLUSMALLINT number, SQLSMALLINT cType, T& value, bool& isNull)
+template <typename T> bool getColumn(Statement& stmt, SQLUSMALLINT number, SQLSMALLINT cType, T& value, bool& isNull)
 {
     SQLLEN indicator = 0;
     T target{};

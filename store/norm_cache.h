@@ -21,8 +21,7 @@ public:
     // Reads both norm tables of NormGroupKey; on a database error shows it and returns false.
     bool load();
 
-    bool LookupNormRow(std::string_view measureKey, std::string_view subgroupKey,
-                       NormThresholds& thresholds) override;
+    bool LookupNormRow(std::string_view measureKey, std::string_view subgroupKey, NormThresholds& thresholds) override;
     int LookupIndexRange(std::string_view indexKey, int32_t& maxSum, int32_t& minSum) override;
     int LookupIndexRow(int32_t sum, IndexResult& result, std::string_view indexKey) override;
     int LookupPredictionRange(int iqKind, int32_t& maxIq, int32_t& minIq) override;

@@ -42,10 +42,28 @@ std::vector<std::string> fields(const std::string& line)
 }
 
 // Column positions in the output (all twenty export entries).
-enum Column {
-    NID = 0, NAVN = 1, TFN = 3, TESTDAT = 9, FODELSED = 10, ALDER = 11, KON = 12, NORMGRP = 15,
-    SS_UAH = 16, IP_UAH = 17, P_UAH = 18, SS_AM = 37, RP_LM1 = 40, SP_LM1 = 41, SP_Blockrep = 51,
-    TM_RP_INFO = 82, TM_SP_INFO = 83, TM_SP_DISCR = 82 + 2 * 21 + 1, RAW_0 = 128, RAW_LM_I_A = 129,
+enum Column
+{
+    NID = 0,
+    NAVN = 1,
+    TFN = 3,
+    TESTDAT = 9,
+    FODELSED = 10,
+    ALDER = 11,
+    KON = 12,
+    NORMGRP = 15,
+    SS_UAH = 16,
+    IP_UAH = 17,
+    P_UAH = 18,
+    SS_AM = 37,
+    RP_LM1 = 40,
+    SP_LM1 = 41,
+    SP_Blockrep = 51,
+    TM_RP_INFO = 82,
+    TM_SP_INFO = 83,
+    TM_SP_DISCR = 82 + 2 * 21 + 1,
+    RAW_0 = 128,
+    RAW_LM_I_A = 129,
 };
 
 class ScoreCliTest : public ::testing::Test
@@ -95,9 +113,8 @@ const std::string kHeader = "ID\tNAMN\tBORNDATE\tTESTDATE\tLM_I_A_Enhet\tLM_I_B1
 
 TEST_F(ScoreCliTest, ScoresEveryRowIntoTheExportsColumnsAndFileFormat)
 {
-    const std::string input = kHeader +
-                              "41\tÅse Ødegård\t1950-06-15\t2004-03-05\t12\t9\t14\t1\t2\t3\t4\t14\t6\t5\t6\n"
-                              "\t\t1990-01-01\t2005-01-01\t\t1\t2\t1\t1\t1\t1\t\t\t\t\r\n";
+    const std::string input = kHeader + "41\tÅse Ødegård\t1950-06-15\t2004-03-05\t12\t9\t14\t1\t2\t3\t4\t14\t6\t5\t6\n"
+                                        "\t\t1990-01-01\t2005-01-01\t\t1\t2\t1\t1\t1\t1\t\t\t\t\r\n";
     RunResult r = run(dbArgs(), input);
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(r.err, "");
@@ -109,8 +126,9 @@ TEST_F(ScoreCliTest, ScoresEveryRowIntoTheExportsColumnsAndFileFormat)
     const std::vector<std::string> a = fields(out[1]);
     ASSERT_EQ(a.size(), 181u);
     EXPECT_EQ(a[NID], "41");
-    EXPECT_EQ(a[NAVN], "\xC5se \xD8" "deg\xE5rd"); // code page 1252
-    EXPECT_EQ(a[TFN], "");                    // no such input column
+    EXPECT_EQ(a[NAVN], "\xC5se \xD8"
+                       "deg\xE5rd"); // code page 1252
+    EXPECT_EQ(a[TFN], "");           // no such input column
     EXPECT_EQ(a[KON], "");
     EXPECT_EQ(a[TESTDAT], "2004-03-05");
     EXPECT_EQ(a[FODELSED], "1950-06-15");
@@ -155,7 +173,7 @@ TEST_F(ScoreCliTest, Utf8FromStandardInputAgainstAChosenGroup)
     ASSERT_EQ(a.size(), 181u);
     EXPECT_EQ(a[NAVN], "Åse");
     EXPECT_EQ(a[NORMGRP], "Referensgrupp");
-    EXPECT_EQ(a[SP_LM1], "3"); // the reference group's thresholds
+    EXPECT_EQ(a[SP_LM1], "3");      // the reference group's thresholds
     EXPECT_EQ(a[TM_SP_INFO], "22"); // cumulative percentages keep the person's own group 7
     EXPECT_EQ(a[TM_SP_DISCR], "14");
 }

@@ -142,11 +142,11 @@ TEST(ExportColumnsTest, CodePage1252)
         {"€ – — „ ‰ Ÿ ž", "\x80 \x96 \x97 \x84 \x89 \x9F \x9E", 0},
         {"\xC2\xA0\xC3\xBF", "\xA0\xFF", 0},
         {"Ω 😀", "? ?", 2},
-        {"\x81", "?", 1},              // not UTF-8
-        {"\xC3", "?", 1},              // cut short
-        {"\xC0\xAF", "??", 2},         // overlong
-        {"\xED\xA0\x80", "???", 3},    // a surrogate
-        {"\xC2\x81", "?", 1},          // U+0081 has no place in code page 1252
+        {"\x81", "?", 1},           // not UTF-8
+        {"\xC3", "?", 1},           // cut short
+        {"\xC0\xAF", "??", 2},      // overlong
+        {"\xED\xA0\x80", "???", 3}, // a surrogate
+        {"\xC2\x81", "?", 1},       // U+0081 has no place in code page 1252
     };
     for (const Case& c : cases) {
         std::string out;

@@ -62,7 +62,9 @@ TEST(AgeGroupsTest, GroupChoiceByListTextChangesTheKeyButNotTheNumber)
     ASSERT_EQ(record.scores.AgeGroupNumber, 8);
 
     const std::pair<const char*, const char*> choices[] = {
-        {"Referansegruppe", "Referensgrupp"}, {"Alder 16-17", "Ålder 16-17"}, {"Alder 85-89", "Ålder 85-89"},
+        {"Referansegruppe", "Referensgrupp"},
+        {"Alder 16-17", "Ålder 16-17"},
+        {"Alder 85-89", "Ålder 85-89"},
         {"Alder 35-44", "Ålder 35-44"},
     };
     for (const auto& [text, key] : choices) {

@@ -12,8 +12,24 @@
 namespace vendrox {
 namespace {
 
-enum { OAM, OVM, OM, FAM, FVM, FAI, GM, AM };
-enum { Learning, Curve, Retention, Retrieval };
+enum
+{
+    OAM,
+    OVM,
+    OM,
+    FAM,
+    FVM,
+    FAI,
+    GM,
+    AM
+};
+enum
+{
+    Learning,
+    Curve,
+    Retention,
+    Retrieval
+};
 
 class IndexScoresTest : public ::testing::Test
 {
@@ -85,12 +101,9 @@ TEST_F(IndexScoresTest, MissingComponentsAndInheritance)
         bool retrievalIncomplete;
     };
     const std::vector<Case> cases = {
-        {"LM I", 0, {OAM, OM}, false},
-        {"Faces I", 1, {OVM, OM}, false},
-        {"LM II", 6, {FAM, GM}, true},
-        {"VPA II", 8, {FAM, GM}, true},
-        {"Faces II", 7, {FVM, GM}, false},
-        {"delayed recognition", 10, {FAI, GM}, true},
+        {"LM I", 0, {OAM, OM}, false},     {"Faces I", 1, {OVM, OM}, false},
+        {"LM II", 6, {FAM, GM}, true},     {"VPA II", 8, {FAM, GM}, true},
+        {"Faces II", 7, {FVM, GM}, false}, {"delayed recognition", 10, {FAI, GM}, true},
         {"spatial span", 5, {AM}, false},
     };
     for (const Case& c : cases) {
@@ -149,11 +162,10 @@ TEST_F(IndexScoresTest, RetrievalDifferenceIsNegativeAndClamped)
         int32_t sp10, sp6, sp8, sum, lookedUp;
     };
     const Case cases[] = {
-        {8, 9, 10, -2, -2},  // 8 - round(9.5)
-        {1, 19, 19, -18, -9}, // below the table
-        {19, 1, 1, 18, 9},    // above it
-        {10, 10, 10, 0, 0},
-        {10, 8, 9, 1, 1}, // 10 - round(8.5)
+        {8, 9, 10, -2, -2},                     // 8 - round(9.5)
+        {1, 19, 19, -18, -9},                   // below the table
+        {19, 1, 1, 18, 9},                      // above it
+        {10, 10, 10, 0, 0},   {10, 8, 9, 1, 1}, // 10 - round(8.5)
     };
     for (const Case& c : cases) {
         record.scores.OrdinarieSP[10] = c.sp10;

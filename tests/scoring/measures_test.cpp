@@ -25,12 +25,17 @@ TEST(MeasuresTest, PercentRetention)
         int32_t n, d, expected;
     };
     const Case cases[] = {
-        {37, 40, 93},          // 92.5 rounds up
-        {7, 6, 100},           // 117 % cut at 100
-        {3, 0, 0},             // denominator 0
-        {3, -2, 0},            // negative denominator
-        {0, 5, 0},             {5, 5, 100}, {1, 3, 33}, {2, 3, 67},
-        {MissingScore, 5, MissingScore}, {5, MissingScore, MissingScore}, {MissingScore, 0, MissingScore},
+        {37, 40, 93}, // 92.5 rounds up
+        {7, 6, 100},  // 117 % cut at 100
+        {3, 0, 0},    // denominator 0
+        {3, -2, 0},   // negative denominator
+        {0, 5, 0},
+        {5, 5, 100},
+        {1, 3, 33},
+        {2, 3, 67},
+        {MissingScore, 5, MissingScore},
+        {5, MissingScore, MissingScore},
+        {MissingScore, 0, MissingScore},
     };
     for (const Case& c : cases)
         EXPECT_EQ(PercentRetention(c.n, c.d), c.expected) << c.n << "/" << c.d;
@@ -76,7 +81,7 @@ TEST(MeasuresTest, DerivedRawScoresOfEveryGroup)
     EXPECT_EQ(s.APDeltestRP[1], 5);
     EXPECT_EQ(s.APDeltestRP[2], 2);
     EXPECT_EQ(s.APDeltestRP[3], 4);
-    EXPECT_EQ(s.APDeltestRP[4], 69); // 18 / 26
+    EXPECT_EQ(s.APDeltestRP[4], 69);  // 18 / 26
     EXPECT_EQ(s.APDeltestRP[5], 100); // 7 / 6 cut
 
     EXPECT_EQ(s.TMRP[0], r.test[InformationOchOrientering]);
@@ -103,12 +108,8 @@ TEST(MeasuresTest, OneMissingFieldMakesEveryScoreBuiltOnItMissing)
         std::vector<int> ordinarie, apDeltest, tm;
     };
     const std::vector<Case> cases = {
-        {LM_I_B1_Enhet, {0}, {0, 1}, {}},
-        {LM_I_A_Enhet, {0}, {0, 4}, {}},
-        {OP_I_D, {2}, {3, 5}, {}},
-        {OL_I_A4, {}, {}, {3, 4, 6, 17}},
-        {VR_I_A + 2, {}, {}, {7, 22}},
-        {VR_II_A + 4, {}, {}, {18, 22}},
+        {LM_I_B1_Enhet, {0}, {0, 1}, {}},  {LM_I_A_Enhet, {0}, {0, 4}, {}}, {OP_I_D, {2}, {3, 5}, {}},
+        {OL_I_A4, {}, {}, {3, 4, 6, 17}},  {VR_I_A + 2, {}, {}, {7, 22}},   {VR_II_A + 4, {}, {}, {18, 22}},
         {VR_II_Kopiering_A, {}, {}, {20}},
     };
     for (const Case& c : cases) {
@@ -139,8 +140,8 @@ TEST(MeasuresTest, AscendingRuleTakesTheLowestOfEqualThresholds)
     t[1] = 5;
     t[2] = 5;
     t[3] = 8;
-    const std::pair<int32_t, int32_t> cases[] = {{3, 1}, {4, 2}, {5, 2}, {6, 4}, {-5, 1}, {37, 18}, {38, 19},
-                                                  {1000, 19}, {MissingScore, 0}};
+    const std::pair<int32_t, int32_t> cases[] = {{3, 1},   {4, 2},   {5, 2},     {6, 4},           {-5, 1},
+                                                 {37, 18}, {38, 19}, {1000, 19}, {MissingScore, 0}};
     for (auto [raw, scaled] : cases)
         EXPECT_EQ(ConvertRawScore("LM I Återgivn", raw, t), scaled) << raw;
     // S19 is not consulted.
@@ -155,8 +156,8 @@ TEST(MeasuresTest, DescendingRuleForTheContrastsOnly)
         t[static_cast<size_t>(k)] = 100;
     t[18] = -6; // S19
     t[17] = -4; // S18
-    const std::pair<int32_t, int32_t> cases[] = {{-7, 19}, {-6, 19}, {-5, 18}, {-4, 18}, {-3, 17}, {100, 17},
-                                                  {101, 1}, {MissingScore, 0}};
+    const std::pair<int32_t, int32_t> cases[] = {{-7, 19}, {-6, 19},  {-5, 18}, {-4, 18},
+                                                 {-3, 17}, {100, 17}, {101, 1}, {MissingScore, 0}};
     for (const char* key : {"OL I Kontrast 1", "OL I Kontrast 2"}) {
         for (auto [raw, scaled] : cases)
             EXPECT_EQ(ConvertRawScore(key, raw, t), scaled) << key << " " << raw;
@@ -169,8 +170,7 @@ TEST(MeasuresTest, DescendingRuleForTheContrastsOnly)
     EXPECT_EQ(ConvertRawScore("OL I Kontrast 1 ", -7, t), 1);
 }
 
-template <size_t Rows>
-void expectCumulativeForm(const std::array<CumulativeRow, Rows>& table)
+template <size_t Rows> void expectCumulativeForm(const std::array<CumulativeRow, Rows>& table)
 {
     for (size_t row = 0; row < Rows; ++row) {
         for (size_t col = 0; col < kCumulativeColumns; ++col) {

@@ -8,9 +8,18 @@
 namespace vendrox::testing {
 
 const FixtureIndexRange kFixtureIndexRanges[12] = {
-    {"OAM", 2, 38}, {"OVM", 2, 38}, {"OM", 4, 76}, {"FAM", 2, 38}, {"FVM", 2, 38}, {"FAI", 1, 19},
-    {"GM", 5, 95}, {"AM", 2, 38}, {"InlärningFörstaFörsöket", 2, 38}, {"Inlärningskurva", 2, 38},
-    {"Retentionsprocent", 2, 38}, {"Framplockning", -9, 9},
+    {"OAM", 2, 38},
+    {"OVM", 2, 38},
+    {"OM", 4, 76},
+    {"FAM", 2, 38},
+    {"FVM", 2, 38},
+    {"FAI", 1, 19},
+    {"GM", 5, 95},
+    {"AM", 2, 38},
+    {"InlärningFörstaFörsöket", 2, 38},
+    {"Inlärningskurva", 2, 38},
+    {"Retentionsprocent", 2, 38},
+    {"Framplockning", -9, 9},
 };
 
 namespace {
@@ -72,10 +81,9 @@ void insertFixtureIndexNorms(TestDatabase& fixture)
     for (const FixtureIndexRange& range : kFixtureIndexRanges) {
         for (int32_t skal = range.minSkal; skal <= range.maxSkal; ++skal) {
             const int32_t ik = 50 + skal;
-            sql += std::string(first ? "" : ", ") + "('Standardgrupp', '" + range.key + "', " +
-                   std::to_string(skal) + ", " + std::to_string(ik) + ", " + std::to_string(skal / 2.0) + ", " +
-                   std::to_string(ik - 5) + ", " + std::to_string(ik + 5) + ", " + std::to_string(ik - 7) + ", " +
-                   std::to_string(ik + 7) + ")";
+            sql += std::string(first ? "" : ", ") + "('Standardgrupp', '" + range.key + "', " + std::to_string(skal) +
+                   ", " + std::to_string(ik) + ", " + std::to_string(skal / 2.0) + ", " + std::to_string(ik - 5) +
+                   ", " + std::to_string(ik + 5) + ", " + std::to_string(ik - 7) + ", " + std::to_string(ik + 7) + ")";
             first = false;
         }
     }

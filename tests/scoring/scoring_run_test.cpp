@@ -145,7 +145,7 @@ TEST_F(ScoringRunTest, MissingNormRowGivesItsMessageAndZeroAndTheRunGoesOn)
     EXPECT_EQ(s.OrdinarieSPRef[5], 0); // raw score missing
     EXPECT_EQ(s.TMSPRef[17], 0);
     EXPECT_EQ(s.TMSP[17], fixtureScaled(s.TMRP[17], false));
-    EXPECT_NE(s.TMSPRef[18], 0); // the measures after the missing row are scored
+    EXPECT_NE(s.TMSPRef[18], 0);                // the measures after the missing row are scored
     EXPECT_EQ(s.PrimäraIndex[7].Incomplete, 1); // AM needs Blockrep
     EXPECT_EQ(s.PrimäraIndex[0].Incomplete, 0);
 }
