@@ -6,6 +6,7 @@
 #include "norm_fixture.h"
 #include "scoring/age_groups.h"
 #include "scoring/scoring_run.h"
+#include "store/demo_norms.h"
 #include "store/norm_cache.h"
 #include "store/norms.h"
 
@@ -41,6 +42,56 @@ void expectSameScores(const ScoreResults& a, const ScoreResults& b)
         expectSameIndex(a.PrimäraIndex[i], b.PrimäraIndex[i], kPrimaryIndexKeys[i]);
     for (size_t i = 0; i < a.APIndex.size(); ++i)
         expectSameIndex(a.APIndex[i], b.APIndex[i], kAPIndexKeys[i]);
+}
+
+// Every NORMER lookup of every key and group, and every INDEX_NORMER lookup of every key over sums past both ends.
+void expectSameLookups(NormSource& odbc, NormSource& cache, int32_t lowestSum, int32_t highestSum)
+{
+    std::vector<std::string> measures;
+    for (const char* key : kOrdinarieKeys)
+        measures.push_back(key);
+    for (const char* key : kAPDeltestKeys)
+        measures.push_back(key);
+    for (const char* key : kTMKeys)
+        measures.push_back(key); // includes the two empty keys
+    measures.push_back("Ukjent");
+    std::vector<std::string> groups;
+    for (const AgeGroup& group : kNormGroups)
+        groups.push_back(group.key);
+    groups.push_back("");
+    groups.push_back("Ålder 55-6");
+
+    for (const std::string& measure : measures) {
+        for (const std::string& group : groups) {
+            NormThresholds fromDb{}, fromCache{};
+            fromDb.fill(-1);
+            fromCache.fill(-1);
+            const bool foundDb = odbc.LookupNormRow(measure, group, fromDb);
+            const bool foundCache = cache.LookupNormRow(measure, group, fromCache);
+            EXPECT_EQ(foundDb, foundCache) << measure << " / " << group;
+            EXPECT_EQ(fromDb, fromCache) << measure << " / " << group;
+        }
+    }
+
+    std::vector<std::string> indexes(kPrimaryIndexKeys.begin(), kPrimaryIndexKeys.end());
+    indexes.insert(indexes.end(), kAPIndexKeys.begin(), kAPIndexKeys.end());
+    indexes.push_back("Ukjent");
+    for (const std::string& key : indexes) {
+        int32_t maxDb = -7, minDb = -7, maxCache = -7, minCache = -7;
+        EXPECT_EQ(odbc.LookupIndexRange(key, maxDb, minDb), cache.LookupIndexRange(key, maxCache, minCache)) << key;
+        EXPECT_EQ(maxDb, maxCache) << key;
+        EXPECT_EQ(minDb, minCache) << key;
+        for (int32_t sum = lowestSum; sum <= highestSum; ++sum) {
+            IndexResult fromDb{}, fromCache{};
+            fromDb.Sum = fromCache.Sum = sum;
+            fromDb.PERC = fromCache.PERC = -1.0f; // how a NULL column reads must agree too
+            fromDb.KONF_LOW95 = fromCache.KONF_LOW95 = -1;
+            const int statusDb = odbc.LookupIndexRow(sum, fromDb, key);
+            const int statusCache = cache.LookupIndexRow(sum, fromCache, key);
+            EXPECT_EQ(statusDb, statusCache) << key << " " << sum;
+            expectSameIndex(fromDb, fromCache, key + " " + std::to_string(sum));
+        }
+    }
 }
 
 class NormCacheTest : public ::testing::Test
@@ -80,52 +131,25 @@ protected:
 
 TEST_F(NormCacheTest, EveryLookupAnswersAsTheStatementDoes)
 {
-    std::vector<std::string> measures;
-    for (const char* key : kOrdinarieKeys)
-        measures.push_back(key);
-    for (const char* key : kAPDeltestKeys)
-        measures.push_back(key);
-    for (const char* key : kTMKeys)
-        measures.push_back(key); // includes the two empty keys
-    measures.push_back("Ukjent");
-    std::vector<std::string> groups;
-    for (const AgeGroup& group : kNormGroups)
-        groups.push_back(group.key);
-    groups.push_back("");
-    groups.push_back("Ålder 55-6");
-
-    for (const std::string& measure : measures) {
-        for (const std::string& group : groups) {
-            NormThresholds fromDb{}, fromCache{};
-            fromDb.fill(-1);
-            fromCache.fill(-1);
-            const bool foundDb = odbc.LookupNormRow(measure, group, fromDb);
-            const bool foundCache = cache.LookupNormRow(measure, group, fromCache);
-            EXPECT_EQ(foundDb, foundCache) << measure << " / " << group;
-            EXPECT_EQ(fromDb, fromCache) << measure << " / " << group;
-        }
-    }
-
-    std::vector<std::string> indexes(kPrimaryIndexKeys.begin(), kPrimaryIndexKeys.end());
-    indexes.insert(indexes.end(), kAPIndexKeys.begin(), kAPIndexKeys.end());
-    indexes.push_back("Ukjent");
-    for (const std::string& key : indexes) {
-        int32_t maxDb = -7, minDb = -7, maxCache = -7, minCache = -7;
-        EXPECT_EQ(odbc.LookupIndexRange(key, maxDb, minDb), cache.LookupIndexRange(key, maxCache, minCache)) << key;
-        EXPECT_EQ(maxDb, maxCache) << key;
-        EXPECT_EQ(minDb, minCache) << key;
-        for (int32_t sum = -12; sum <= 100; ++sum) {
-            IndexResult fromDb{}, fromCache{};
-            fromDb.Sum = fromCache.Sum = sum;
-            fromDb.PERC = fromCache.PERC = -1.0f; // how a NULL column reads must agree too
-            fromDb.KONF_LOW95 = fromCache.KONF_LOW95 = -1;
-            const int statusDb = odbc.LookupIndexRow(sum, fromDb, key);
-            const int statusCache = cache.LookupIndexRow(sum, fromCache, key);
-            EXPECT_EQ(statusDb, statusCache) << key << " " << sum;
-            expectSameIndex(fromDb, fromCache, key + " " + std::to_string(sum));
-        }
-    }
+    expectSameLookups(odbc, cache, -12, 100);
     EXPECT_TRUE(fixture.messenger().empty());
+}
+
+TEST(NormCacheDemoTest, EveryLookupOfTheDemoNormsAnswersAsTheStatementDoes)
+{
+    testing::TestDatabase fixture;
+    ASSERT_TRUE(FillDemoNorms(fixture.db()));
+    OdbcNormSource odbc(fixture.db());
+    CachedNormSource cache(fixture.db());
+    ASSERT_TRUE(cache.load());
+    expectSameLookups(odbc, cache, -25, 100);
+    EXPECT_TRUE(fixture.messenger().empty());
+    // The demo set is complete: every measure and every index has rows.
+    NormThresholds thresholds{};
+    EXPECT_TRUE(cache.LookupNormRow("OL I Kontrast 2", "Ålder 85-89", thresholds));
+    int32_t high = 0, low = 0;
+    EXPECT_EQ(cache.LookupIndexRange("Framplockning", high, low), LookupRow);
+    EXPECT_LT(low, 0);
 }
 
 TEST_F(NormCacheTest, WholeScoringRunsAreIdenticalIncludingTheirMessages)
