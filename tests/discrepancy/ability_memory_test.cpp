@@ -343,5 +343,21 @@ TEST_F(AbilityMemoryTest, WithoutAnAgeGroupOnlyTheWholeGroupCanJudgeSignificance
     EXPECT_EQ(whole.criticalValue, "21.50");
 }
 
+TEST_F(AbilityMemoryTest, AnIqKindOrMethodOutsideTheListsLeavesEveryRowEmpty)
+{
+    const TestRecord record = recordWith(100, {70, 80, 90, 100, 110, 120, 130, 95});
+    const DiscrepancyOptions badKind{static_cast<IqKind>(3), DiscrepancyMethod::PredictedActual,
+                                     SignificanceGroup::OwnAgeGroup};
+    const DiscrepancyOptions badMethod{IqKind::FSIQ, static_cast<DiscrepancyMethod>(-1),
+                                       SignificanceGroup::OwnAgeGroup};
+    for (const DiscrepancyOptions& options : {badKind, badMethod}) {
+        const AbilityMemoryDiscrepancies result = run(record, options);
+        for (const AbilityMemoryRow& row : result.rows)
+            EXPECT_TRUE(rowIsEmpty(row));
+        EXPECT_FALSE(result.NsFootnoteUsed);
+    }
+    EXPECT_TRUE(fixture.messenger().empty());
+}
+
 } // namespace
 } // namespace vendrox
