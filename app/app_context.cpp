@@ -5,10 +5,8 @@
 namespace vendrox {
 
 AppContext::AppContext(Messenger& messenger, QString ravloIniPath)
-    : m_messenger(messenger)
-    , m_database(messenger)
-    , m_store(m_database)
-    , m_ravloIniPath(ravloIniPath.isEmpty() ? RavloIni::defaultPath() : std::move(ravloIniPath))
+    : m_messenger(messenger), m_database(messenger), m_store(m_database),
+      m_ravloIniPath(ravloIniPath.isEmpty() ? RavloIni::defaultPath() : std::move(ravloIniPath))
 {
     resetTest();
 }

@@ -144,9 +144,9 @@ const QPixmap& loaded(const QString& name)
 const std::vector<ArtworkItem>& artworkItems()
 {
     static const std::vector<ArtworkItem> items = {
-        {QStringLiteral("icon208.png"), drawIcon},         {QStringLiteral("start218.png"), drawStartPicture},
-        {QStringLiteral("strip236.png"), drawStripImage},  {QStringLiteral("band.png"), drawBandImage},
-        {QStringLiteral("logo.png"), drawLogo},            {QStringLiteral("mark.png"), drawMark},
+        {QStringLiteral("icon208.png"), drawIcon},        {QStringLiteral("start218.png"), drawStartPicture},
+        {QStringLiteral("strip236.png"), drawStripImage}, {QStringLiteral("band.png"), drawBandImage},
+        {QStringLiteral("logo.png"), drawLogo},           {QStringLiteral("mark.png"), drawMark},
     };
     return items;
 }

@@ -11,15 +11,14 @@
 
 namespace vendrox {
 
-EarlierTestsScreen::EarlierTestsScreen(MainWindow& window, AppContext& context)
-    : Screen(window, context)
+EarlierTestsScreen::EarlierTestsScreen(MainWindow& window, AppContext& context) : Screen(window, context)
 {
     m_list = new QTreeWidget(this);
     m_list->setObjectName(QStringLiteral("earlierTestsList"));
     m_list->setFont(listFont());
     m_list->setRootIsDecorated(false);
     QStringList headings;
-    const int columns[][2] = {{17, 200}, {24, 100}, {25, 80}, {30, 150}, {28, 50},
+    const int columns[][2] = {{17, 200}, {24, 100}, {25, 80},  {30, 150}, {28, 50},
                               {26, 100}, {22, 200}, {20, 200}, {21, 200}};
     for (const auto& c : columns)
         headings << loadString(c[0]);

@@ -51,10 +51,10 @@ bool keyAccepted(KeyClass kind, const QKeyEvent& event, const QLineEdit& field)
             return true;
         if (kind == KeyClass::SignedDigits && key == Qt::Key_Minus) {
             const int start = field.hasSelectedText() ? field.selectionStart() : field.cursorPosition();
-            const bool minusAfterwards = field.text().mid(field.hasSelectedText()
-                                                              ? field.selectionStart() + field.selectedText().size()
-                                                              : start)
-                                             .contains(QLatin1Char('-'));
+            const bool minusAfterwards =
+                field.text()
+                    .mid(field.hasSelectedText() ? field.selectionStart() + field.selectedText().size() : start)
+                    .contains(QLatin1Char('-'));
             return start == 0 && !minusAfterwards;
         }
         return false;

@@ -11,7 +11,8 @@ class QLineEdit;
 namespace vendrox {
 
 // The kinds of field the filter knows.
-enum class KeyClass {
+enum class KeyClass
+{
     Any,          // every key
     Date,         // digits and space (typed as DDMMYYYY)
     Sex,          // K and M

@@ -17,10 +17,7 @@
 
 namespace vendrox {
 
-Screen::Screen(MainWindow& window, AppContext& context)
-    : QWidget(&window)
-    , m_window(window)
-    , m_context(context)
+Screen::Screen(MainWindow& window, AppContext& context) : QWidget(&window), m_window(window), m_context(context)
 {
     setFont(mainFont());
     setAutoFillBackground(false);
@@ -35,8 +32,7 @@ void Screen::paintEvent(QPaintEvent*)
     paint(painter);
 }
 
-MainWindow::MainWindow(AppContext& context)
-    : m_context(context)
+MainWindow::MainWindow(AppContext& context) : m_context(context)
 {
     setWindowTitle(QStringLiteral("Vendrox"));
     setWindowIcon(programIcon());

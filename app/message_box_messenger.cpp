@@ -33,8 +33,8 @@ MessageAnswer MessageBoxMessenger::show(const std::string& caption, const std::s
     QWidget* parent = QApplication::activeModalWidget();
     if (!parent)
         parent = m_parent.data();
-    QMessageBox box(toIcon(icon), QString::fromStdString(caption), QString::fromStdString(text),
-                    QMessageBox::NoButton, parent);
+    QMessageBox box(toIcon(icon), QString::fromStdString(caption), QString::fromStdString(text), QMessageBox::NoButton,
+                    parent);
     switch (buttons) {
     case MessageButtons::Ok:
         box.setStandardButtons(QMessageBox::Ok);

@@ -103,8 +103,7 @@ Date dateFromYmd(const QString& ymd)
     return d;
 }
 
-PersonForm::PersonForm(MainWindow& window, AppContext& context)
-    : Screen(window, context)
+PersonForm::PersonForm(MainWindow& window, AppContext& context) : Screen(window, context)
 {
     m_keyFilter = new KeyFilter(this);
     for (int i = 0; i < PersonFieldCount; ++i) {
@@ -144,9 +143,9 @@ void PersonForm::fillFromRecord()
     field(FieldBirthDate)->setText(dateText(p.BORNDATE));
     field(FieldAge)->setText(ageText(TestAge(p.TESTDATE, p.BORNDATE)));
     field(FieldSex)->setText(p.SEX == 1 ? QStringLiteral("M") : p.SEX == 2 ? QStringLiteral("K") : QString());
-    field(FieldHandedness)->setText(p.HANDEDNESS >= 1 && p.HANDEDNESS <= 4
-                                        ? QString(QLatin1Char(kHandednessLetters[p.HANDEDNESS - 1]))
-                                        : QString());
+    field(FieldHandedness)
+        ->setText(p.HANDEDNESS >= 1 && p.HANDEDNESS <= 4 ? QString(QLatin1Char(kHandednessLetters[p.HANDEDNESS - 1]))
+                                                         : QString());
 }
 
 void PersonForm::placeButtons(const QSize& client)

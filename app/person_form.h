@@ -16,7 +16,8 @@ namespace vendrox {
 class KeyFilter;
 
 // The form's fields in tab order; the number is also the field's identifier.
-enum PersonField : int {
+enum PersonField : int
+{
     FieldName = 0,
     FieldAddress = 1,
     FieldTelephone = 2,

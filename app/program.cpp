@@ -14,8 +14,7 @@
 namespace vendrox {
 
 Program::Program(Messenger& messenger, ProgramOptions options)
-    : m_options(std::move(options))
-    , m_context(messenger, m_options.ravloIniPath)
+    : m_options(std::move(options)), m_context(messenger, m_options.ravloIniPath)
 {
     if (!m_options.logon)
         m_options.logon = RunLogonDialog;

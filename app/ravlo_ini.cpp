@@ -15,8 +15,7 @@ constexpr QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDe
 } // namespace
 
 RavloIni::RavloIni(const QString& path)
-    : m_path(path)
-    , m_settings(std::make_unique<QSettings>(path, QSettings::IniFormat))
+    : m_path(path), m_settings(std::make_unique<QSettings>(path, QSettings::IniFormat))
 {
 }
 

@@ -104,8 +104,7 @@ bool rawEntryAcceptable(const QString& text, int32_t maximum)
 }
 
 RawScorePage::RawScorePage(MainWindow& window, AppContext& context, int page)
-    : Screen(window, context)
-    , m_page(page == 1 ? 1 : 2)
+    : Screen(window, context), m_page(page == 1 ? 1 : 2)
 {
     m_keyFilter = new KeyFilter(this);
     const TestData& test = m_context.record().test;
@@ -273,8 +272,8 @@ void RawScorePage::paintPage1(QPainter& painter)
         int x, row, string;
     };
     static const Heading headings[11] = {
-        {100, 1, 501}, {100, 5, 502}, {100, 19, 503}, {100, 23, 504}, {400, 1, 505}, {400, 5, 506},
-        {400, 19, 507}, {700, 1, 508}, {700, 5, 509}, {700, 11, 510}, {700, 15, 511},
+        {100, 1, 501},  {100, 5, 502}, {100, 19, 503}, {100, 23, 504}, {400, 1, 505},  {400, 5, 506},
+        {400, 19, 507}, {700, 1, 508}, {700, 5, 509},  {700, 11, 510}, {700, 15, 511},
     };
     painter.setFont(fontOfHeight(QStringLiteral("Arial"), 16, true));
     painter.setPen(kHeading);

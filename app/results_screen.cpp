@@ -11,10 +11,7 @@
 
 namespace vendrox {
 
-ResultsScreen::ResultsScreen(MainWindow& window, AppContext& context)
-    : Screen(window, context)
-{
-}
+ResultsScreen::ResultsScreen(MainWindow& window, AppContext& context) : Screen(window, context) {}
 
 void ResultsScreen::placeButtons(const QSize& client)
 {
@@ -76,8 +73,7 @@ void ResultsScreen::paint(QPainter& painter)
     x += label(x, y2, loadString(27)) + 5;
     x += value(x, y2, ageText(TestAge(p.TESTDATE, p.BORNDATE))) + 20;
     x += label(x, y2, loadString(25)) + 5;
-    value(x, y2,
-          QString::asprintf("%02d-%02d-%04d", int(p.TESTDATE.day), int(p.TESTDATE.month), int(p.TESTDATE.year)));
+    value(x, y2, QString::asprintf("%02d-%02d-%04d", int(p.TESTDATE.day), int(p.TESTDATE.month), int(p.TESTDATE.year)));
 
     const int y3 = 2 * t + 30;
     w = label(20, y3, loadString(30));

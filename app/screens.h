@@ -9,7 +9,8 @@ class AppContext;
 class MainWindow;
 
 // The screen that is up. There is no screen 3.
-enum class ScreenState : int {
+enum class ScreenState : int
+{
     Start = 1,
     PersonForm = 2,
     EarlierTests = 4,
@@ -19,7 +20,11 @@ enum class ScreenState : int {
 };
 
 // Whether storing the current test adds a new person or rewrites the stored one.
-enum class SaveMode { Insert, Update };
+enum class SaveMode
+{
+    Insert,
+    Update
+};
 
 // Command numbers: the five shared buttons send 90 to 94, the accelerator keys the others.
 namespace command {

@@ -24,10 +24,7 @@ QString buildDate()
 
 } // namespace
 
-StartScreen::StartScreen(MainWindow& window, AppContext& context)
-    : Screen(window, context)
-{
-}
+StartScreen::StartScreen(MainWindow& window, AppContext& context) : Screen(window, context) {}
 
 QString StartScreen::versionText()
 {

@@ -211,8 +211,8 @@ TEST_F(FlowTest, DemoNormsAreFlaggedOnTheStartScreen)
     program.reset();
     {
         Database db(messenger);
-        ASSERT_TRUE(db.OpenDatabase(
-            ConnectionSettings::forSqliteFile(QDir(dir.path()).filePath("Vendrox.db").toStdString())));
+        ASSERT_TRUE(
+            db.OpenDatabase(ConnectionSettings::forSqliteFile(QDir(dir.path()).filePath("Vendrox.db").toStdString())));
         ASSERT_TRUE(writeDatabaseInfo(db, kInfoNormSource, kNormSourceDemo));
     }
     startProgram();

@@ -88,8 +88,8 @@ TEST_F(PersonFormTest, ChecksRunInOrderWithTheirMessagesAndFocus)
     EXPECT_EQ(p.HANDEDNESS, 0);
     EXPECT_EQ(iniValue("Sex"), QStringLiteral("M"));
     EXPECT_EQ(iniValue("Handedness"), QStringLiteral("<missing>")); // an empty handedness is not written
-    EXPECT_EQ(QFile::permissions(iniPath()) & (QFileDevice::ReadGroup | QFileDevice::ReadOther |
-                                               QFileDevice::WriteGroup | QFileDevice::WriteOther),
+    EXPECT_EQ(QFile::permissions(iniPath()) &
+                  (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup | QFileDevice::WriteOther),
               QFileDevice::Permissions());
 }
 

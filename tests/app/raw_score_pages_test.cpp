@@ -14,11 +14,20 @@ TEST(RawEntryReading, ReadingRuleOnATableOfInputs)
         bool acceptable;
     };
     const Case cases[] = {
-        {"", 14, MissingScore, true},   {"7x", 14, 7, true},    {"abc", 14, 0, true},
-        {"-9", 14, -9, false},          {"-99", 14, MissingScore, true}, {"14", 14, 14, true},
-        {"15", 14, 15, false},          {" 3", 14, 3, true},    {"0", 14, 0, true},
-        {"155", 155, 155, true},        {"156", 155, 156, false}, {"-99", 155, MissingScore, true},
-        {"-9", 155, -9, false},         {"-1", 155, -1, false},
+        {"", 14, MissingScore, true},
+        {"7x", 14, 7, true},
+        {"abc", 14, 0, true},
+        {"-9", 14, -9, false},
+        {"-99", 14, MissingScore, true},
+        {"14", 14, 14, true},
+        {"15", 14, 15, false},
+        {" 3", 14, 3, true},
+        {"0", 14, 0, true},
+        {"155", 155, 155, true},
+        {"156", 155, 156, false},
+        {"-99", 155, MissingScore, true},
+        {"-9", 155, -9, false},
+        {"-1", 155, -1, false},
     };
     for (const Case& c : cases) {
         const QString text = QString::fromLatin1(c.text);

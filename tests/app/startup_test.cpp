@@ -85,8 +85,8 @@ TEST_F(StartupTest, SecondCopyEndsSilentlyBeforeAnythingElse)
 TEST_F(StartupTest, SecondCopyOfTheProgramExitsWithStatusZero)
 {
     QTemporaryDir runtime;
-    ASSERT_TRUE(QFile::setPermissions(runtime.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                                          QFileDevice::ExeOwner));
+    ASSERT_TRUE(QFile::setPermissions(runtime.path(),
+                                      QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
     SingleInstance first(runtime.path());
     ASSERT_TRUE(first.acquire());
 
