@@ -141,11 +141,17 @@ void PersonForm::fillFromRecord()
     field(FieldRemark)->setText(text(p.OTHER));
     field(FieldTestDate)->setText(dateText(p.TESTDATE));
     field(FieldBirthDate)->setText(dateText(p.BORNDATE));
-    field(FieldAge)->setText(ageText(TestAge(p.TESTDATE, p.BORNDATE)));
+    showAge(TestAge(p.TESTDATE, p.BORNDATE));
     field(FieldSex)->setText(p.SEX == 1 ? QStringLiteral("M") : p.SEX == 2 ? QStringLiteral("K") : QString());
     field(FieldHandedness)
         ->setText(p.HANDEDNESS >= 1 && p.HANDEDNESS <= 4 ? QString(QLatin1Char(kHandednessLetters[p.HANDEDNESS - 1]))
                                                          : QString());
+}
+
+void PersonForm::showAge(const TestAgeValue& age)
+{
+    field(FieldAge)->setText(ageText(age));
+    field(FieldAge)->setCursorPosition(0); // the beginning stays in view when the text is wider than the field
 }
 
 void PersonForm::placeButtons(const QSize& client)
@@ -318,7 +324,7 @@ void PersonForm::takeDates()
     if (!born.isEmpty())
         p.BORNDATE = dateFromYmd(born);
     if (test.size() == born.size())
-        field(FieldAge)->setText(ageText(TestAge(p.TESTDATE, p.BORNDATE)));
+        showAge(TestAge(p.TESTDATE, p.BORNDATE));
 }
 
 void PersonForm::moveFocus(int from, bool backwards)

@@ -72,6 +72,7 @@ private:
     void fillFromRecord();
     // Leaving a date field: takes both dates into the current test and shows the age when they match in length.
     void takeDates();
+    void showAge(const TestAgeValue& age);
     void moveFocus(int from, bool backwards);
     void focusField(int number);
     bool fail(int stringId, int fieldNumber);

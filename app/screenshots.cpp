@@ -34,8 +34,10 @@ bool save(MainWindow& window, const QDir& folder, const QString& name)
 // A plausible test: every raw score inside its range, some left empty.
 void fillRawPage(RawScorePage& page)
 {
+    const std::vector<RawEntryField>& specs = rawEntryFields(page.page());
     for (int i = 0; i < page.fieldCount(); ++i) {
-        const int value = (i * 7 + 3) % 13;
+        const int maximum = kRawFields[static_cast<size_t>(specs[static_cast<size_t>(i)].recordField)].maxValid;
+        const int value = specs[static_cast<size_t>(i)].iq ? 95 + 5 * (i % 3) : (i * 7 + 3) % (maximum + 1);
         page.field(i)->setText(i % 9 == 4 ? QString() : QString::number(value));
     }
 }
@@ -84,6 +86,7 @@ int main(int argc, char** argv)
     auto* form = qobject_cast<PersonForm*>(window.currentScreen());
     if (!form)
         return 1;
+    ok = save(window, folder, QStringLiteral("2-person-form-new")) && ok;
     const QString entries[] = {QStringLiteral("Kari Nordmann"), QStringLiteral("Storgata 1, 0155 Oslo"),
                                QStringLiteral("22 33 44 55"),   QStringLiteral("Norsk"),
                                QStringLiteral("Norsk"),         QStringLiteral("Cand.mag."),
@@ -110,11 +113,15 @@ int main(int argc, char** argv)
         return 1;
     fillRawPage(*page2);
     ok = save(window, folder, QStringLiteral("6-raw-page-2")) && ok;
-    page2->SaveEntries();
 
-    window.showResults();
+    // "Vis resultat" stores the test and opens the results.
+    window.sendCommand(command::Button2);
+    if (window.screenState() != ScreenState::Results) {
+        std::fprintf(stderr, "vendrox-screens: the demo test was not stored\n");
+        return 1;
+    }
     ok = save(window, folder, QStringLiteral("7-results")) && ok;
-    window.showEarlierTests();
+    window.sendCommand(command::Button1);
     ok = save(window, folder, QStringLiteral("4-earlier-tests")) && ok;
     return ok ? 0 : 1;
 }
