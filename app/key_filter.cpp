@@ -19,11 +19,23 @@ bool isDigitKey(int key)
     return key >= Qt::Key_0 && key <= Qt::Key_9;
 }
 
+int& beepCounter()
+{
+    static int count = 0;
+    return count;
+}
+
 } // namespace
 
 void warningBeep()
 {
+    ++beepCounter();
     QApplication::beep();
+}
+
+int warningBeepCount()
+{
+    return beepCounter();
 }
 
 bool keyAccepted(KeyClass kind, const QKeyEvent& event, const QLineEdit& field)

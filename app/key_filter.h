@@ -23,6 +23,8 @@ enum class KeyClass
 
 // The audible warning of a refused key.
 void warningBeep();
+// How many warnings have sounded since the program started (tests observe the filter through it).
+int warningBeepCount();
 
 // Whether a key press may reach a field of the given kind. Keys with Alt held always pass (the window's
 // accelerators), so do the control, navigation and editing keys.

@@ -5,6 +5,8 @@
 #include <QKeyEvent>
 #include <QSettings>
 
+#include "app/key_filter.h"
+
 namespace vendrox::testing {
 namespace {
 
@@ -115,8 +117,12 @@ TEST_F(PersonFormTest, FillsFromRavloIniWithQuestionMarksForMissingKeys)
 
 TEST_F(PersonFormTest, KeyFilterKeepsDatesSexAndHandednessToTheirCharacters)
 {
+    const int beeps = warningBeepCount();
     typeInto(field(FieldBirthDate), QStringLiteral("1a5.0-6x1950"));
     EXPECT_EQ(field(FieldBirthDate)->text(), QStringLiteral("15061950"));
+    EXPECT_EQ(warningBeepCount() - beeps, 4); // a . - x
+    typeInto(field(FieldName), QStringLiteral("a.-x"));
+    EXPECT_EQ(warningBeepCount() - beeps, 4);
     typeInto(field(FieldSex), QStringLiteral("x"));
     EXPECT_EQ(field(FieldSex)->text(), QString());
     typeInto(field(FieldSex), QStringLiteral("k"));

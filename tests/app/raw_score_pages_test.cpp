@@ -1,6 +1,8 @@
 // The raw score pages: the reading rule, the key filter, CheckEntries, SaveEntries and the moves.
 #include "app_fixture.h"
 
+#include "app/key_filter.h"
+
 namespace vendrox::testing {
 namespace {
 
@@ -66,8 +68,10 @@ protected:
 
 TEST_F(RawPagesTest, LettersAreKeptOutAndAMinusOnlyLeadsAnIqField)
 {
+    const int beeps = warningBeepCount();
     typeInto(field(0), QStringLiteral("a1b"));
     EXPECT_EQ(field(0)->text(), QStringLiteral("1"));
+    EXPECT_EQ(warningBeepCount() - beeps, 2);
     typeInto(field(1), QStringLiteral("-9"));
     EXPECT_EQ(field(1)->text(), QStringLiteral("9"));
     click(2);
