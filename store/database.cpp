@@ -170,8 +170,12 @@ bool Database::OpenDatabase(const ConnectionSettings& settings, const OpenOption
     if (options.verifyTables) {
         // A file that is not a database, or one without the program's tables, fails here like a failed connection.
         for (const char* table : kSystemTables) {
-            Statement probe(*this);
-            if (!probe.valid() || !probe.execDirect(std::string("SELECT * FROM ") + table + " WHERE 1=0")) {
+            bool readable = false;
+            {
+                Statement probe(*this);
+                readable = probe.valid() && probe.execDirect(std::string("SELECT * FROM ") + table + " WHERE 1=0");
+            } // the statement is freed before the connection is closed
+            if (!readable) {
                 CloseDatabase();
                 return false;
             }
