@@ -1,8 +1,6 @@
 // vendrox-score end to end: a fixture database, input on a file or standard input, the export lines out.
 #include <gtest/gtest.h>
 
-#include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -10,36 +8,14 @@
 #include <vector>
 
 #include "norm_fixture.h"
+#include "score_process.h"
 
 namespace vendrox {
 namespace {
 
-struct RunResult
-{
-    int exitCode = -1;
-    std::string out;
-    std::string err;
-};
-
-std::vector<std::string> lines(const std::string& text, const std::string& end)
-{
-    std::vector<std::string> result;
-    size_t start = 0;
-    for (size_t pos; (pos = text.find(end, start)) != std::string::npos; start = pos + end.size())
-        result.push_back(text.substr(start, pos - start));
-    EXPECT_EQ(start, text.size()) << "text after the last line end";
-    return result;
-}
-
-std::vector<std::string> fields(const std::string& line)
-{
-    std::vector<std::string> result;
-    size_t start = 0;
-    for (size_t tab; (tab = line.find('\t', start)) != std::string::npos; start = tab + 1)
-        result.push_back(line.substr(start, tab - start));
-    EXPECT_EQ(start, line.size()) << "every field is followed by a tab";
-    return result;
-}
+using testing::RunResult;
+using testing::splitFields;
+using testing::splitLines;
 
 // Column positions in the output (all twenty export entries).
 enum Column
@@ -77,30 +53,7 @@ protected:
 
     RunResult run(const std::vector<std::string>& args, const std::string& input, bool inputAsFile = true)
     {
-        QStringList arguments;
-        for (const std::string& a : args)
-            arguments << QString::fromStdString(a);
-        QProcess process;
-        process.setWorkingDirectory(dir.path());
-        if (inputAsFile) {
-            const QString path = dir.filePath(QStringLiteral("input.tsv"));
-            QFile file(path);
-            EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-            file.write(input.data(), static_cast<qint64>(input.size()));
-            file.close();
-            arguments << path;
-        }
-        process.start(QStringLiteral(VENDROX_SCORE_PATH), arguments);
-        EXPECT_TRUE(process.waitForStarted());
-        if (!inputAsFile)
-            process.write(input.data(), static_cast<qint64>(input.size()));
-        process.closeWriteChannel();
-        EXPECT_TRUE(process.waitForFinished(60000));
-        RunResult result;
-        result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-        result.out = process.readAllStandardOutput().toStdString();
-        result.err = process.readAllStandardError().toStdString();
-        return result;
+        return testing::runScore(dir, args, input, inputAsFile);
     }
     std::vector<std::string> dbArgs() { return {"--db", fixture.path()}; }
 
@@ -118,12 +71,12 @@ TEST_F(ScoreCliTest, ScoresEveryRowIntoTheExportsColumnsAndFileFormat)
     RunResult r = run(dbArgs(), input);
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(r.err, "");
-    const std::vector<std::string> out = lines(r.out, "\r\n");
+    const std::vector<std::string> out = splitLines(r.out, "\r\n");
     ASSERT_EQ(out.size(), 3u);
     EXPECT_EQ(out[0].size(), 6890u);
-    EXPECT_EQ(fields(out[0]).size(), 181u);
+    EXPECT_EQ(splitFields(out[0]).size(), 181u);
 
-    const std::vector<std::string> a = fields(out[1]);
+    const std::vector<std::string> a = splitFields(out[1]);
     ASSERT_EQ(a.size(), 181u);
     EXPECT_EQ(a[NID], "41");
     EXPECT_EQ(a[NAVN], "\xC5se \xD8"
@@ -148,7 +101,7 @@ TEST_F(ScoreCliTest, ScoresEveryRowIntoTheExportsColumnsAndFileFormat)
     EXPECT_EQ(a[RAW_0], "14");
     EXPECT_EQ(a[RAW_LM_I_A], "12");
 
-    const std::vector<std::string> b = fields(out[2]);
+    const std::vector<std::string> b = splitFields(out[2]);
     ASSERT_EQ(b.size(), 181u);
     EXPECT_EQ(b[NID], "2"); // the row number
     EXPECT_EQ(b[NAVN], "");
@@ -166,10 +119,10 @@ TEST_F(ScoreCliTest, Utf8FromStandardInputAgainstAChosenGroup)
     const std::string input = kHeader + "5\tÅse\t1950-06-15\t2004-03-05\t1\t1\t1\t1\t1\t1\t1\t13\t6\t2\t2\n";
     RunResult r = run({"--db", fixture.path(), "--utf8", "--group", "Referensgrupp"}, input, false);
     EXPECT_EQ(r.exitCode, 0) << r.err;
-    const std::vector<std::string> out = lines(r.out, "\n");
+    const std::vector<std::string> out = splitLines(r.out, "\n");
     ASSERT_EQ(out.size(), 2u);
     EXPECT_EQ(out[0].find('\r'), std::string::npos);
-    const std::vector<std::string> a = fields(out[1]);
+    const std::vector<std::string> a = splitFields(out[1]);
     ASSERT_EQ(a.size(), 181u);
     EXPECT_EQ(a[NAVN], "Åse");
     EXPECT_EQ(a[NORMGRP], "Referensgrupp");
@@ -219,9 +172,9 @@ TEST_F(ScoreCliTest, BadRowsAreReportedAndSkippedTheOthersScored)
         EXPECT_EQ(r.err.rfind("vendrox-score: linje 2", 0), 0u) << r.err;
         EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
         EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
-        const std::vector<std::string> out = lines(r.out, "\r\n");
+        const std::vector<std::string> out = splitLines(r.out, "\r\n");
         ASSERT_EQ(out.size(), 2u);
-        EXPECT_EQ(fields(out[1])[NID], "9");
+        EXPECT_EQ(splitFields(out[1])[NID], "9");
     }
 }
 
@@ -251,9 +204,9 @@ TEST_F(ScoreCliTest, AMissingNormRowIsReportedAndScoredZero)
     RunResult r = run(dbArgs(), kHeader + "1\tA\t1950-06-15\t2004-03-05\t1\t1\t1\t1\t1\t1\t1\t1\t1\t5\t6\n");
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.err, "vendrox-score: Standardgrupp Blockrep Ålder 45-54 finns inte.\n");
-    const std::vector<std::string> out = lines(r.out, "\r\n");
+    const std::vector<std::string> out = splitLines(r.out, "\r\n");
     ASSERT_EQ(out.size(), 2u);
-    EXPECT_EQ(fields(out[1])[SP_Blockrep], "0");
+    EXPECT_EQ(splitFields(out[1])[SP_Blockrep], "0");
 }
 
 TEST_F(ScoreCliTest, UsageAndDatabaseFailures)

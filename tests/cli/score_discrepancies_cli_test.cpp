@@ -2,8 +2,6 @@
 // analyses run in this process on the index scores that the plain score output gives for the same input.
 #include <gtest/gtest.h>
 
-#include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <string>
@@ -12,37 +10,15 @@
 #include "discrepancy/ability_memory.h"
 #include "discrepancy/index_discrepancy.h"
 #include "norm_fixture.h"
+#include "score_process.h"
 #include "store/norms.h"
 
 namespace vendrox {
 namespace {
 
-struct RunResult
-{
-    int exitCode = -1;
-    std::string out;
-    std::string err;
-};
-
-std::vector<std::string> splitLines(const std::string& text, const std::string& end)
-{
-    std::vector<std::string> result;
-    size_t start = 0;
-    for (size_t pos; (pos = text.find(end, start)) != std::string::npos; start = pos + end.size())
-        result.push_back(text.substr(start, pos - start));
-    EXPECT_EQ(start, text.size()) << "text after the last line end";
-    return result;
-}
-
-std::vector<std::string> splitFields(const std::string& line)
-{
-    std::vector<std::string> result;
-    size_t start = 0;
-    for (size_t tab; (tab = line.find('\t', start)) != std::string::npos; start = tab + 1)
-        result.push_back(line.substr(start, tab - start));
-    EXPECT_EQ(start, line.size()) << "every field is followed by a tab";
-    return result;
-}
+using testing::RunResult;
+using testing::splitFields;
+using testing::splitLines;
 
 const std::string kHeader =
     "NID\tANALYSIS\tROW\tLABEL\tFIRST\tSECOND\tPREDICTED\tACTUAL\tDIFFERENCE\tCRITICAL\tSIGNIFICANCE\tFREQUENCY\t";
@@ -95,28 +71,8 @@ protected:
 
     RunResult run(std::vector<std::string> args)
     {
-        const QString path = dir.filePath(QStringLiteral("input.tsv"));
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        const std::string input = inputText();
-        file.write(input.data(), static_cast<qint64>(input.size()));
-        file.close();
-
-        QStringList arguments = {QStringLiteral("--db"), QString::fromStdString(fixture.path())};
-        for (const std::string& a : args)
-            arguments << QString::fromStdString(a);
-        arguments << path;
-        QProcess process;
-        process.setWorkingDirectory(dir.path());
-        process.start(QStringLiteral(VENDROX_SCORE_PATH), arguments);
-        EXPECT_TRUE(process.waitForStarted());
-        process.closeWriteChannel();
-        EXPECT_TRUE(process.waitForFinished(60000));
-        RunResult result;
-        result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-        result.out = process.readAllStandardOutput().toStdString();
-        result.err = process.readAllStandardError().toStdString();
-        return result;
+        args.insert(args.begin(), {"--db", fixture.path()});
+        return testing::runScore(dir, args, inputText());
     }
 
     // The two tests as the analyses see them: index scores from the plain score output, age group 7, the IQs.
