@@ -110,9 +110,13 @@ enum class NumberParse
 // A whole number with an optional sign.
 NumberParse parseWholeNumber(std::string_view text, int64_t& value)
 {
-    if (!text.empty() && text.front() == '+')
+    bool plus = false;
+    if (!text.empty() && text.front() == '+') {
         text.remove_prefix(1);
-    if (text.empty() || text.front() == '+')
+        plus = true;
+    }
+    // One sign only: "+-99" is not a number (and must not pass as a missing score).
+    if (text.empty() || text.front() == '+' || (plus && text.front() == '-'))
         return NumberParse::NotWhole;
     const char* end = text.data() + text.size();
     auto [ptr, ec] = std::from_chars(text.data(), end, value);

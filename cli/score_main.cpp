@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <string>
 
 #include "cli/score_discrepancies.h"
@@ -26,9 +27,9 @@ using namespace vendrox;
 
 struct ScoreOptions
 {
-    std::string databasePath; // --db FILE; empty: as the program finds its database
-    std::string groupKey;     // --group KEY; empty: each person's own age group
-    bool utf8 = false;        // --utf8: UTF-8 with LF instead of code page 1252 with CRLF
+    std::string databasePath;                      // --db FILE; empty: as the program finds its database
+    std::optional<std::string> groupKey;           // --group KEY; absent: each person's own age group
+    bool utf8 = false;                             // --utf8: UTF-8 with LF instead of code page 1252 with CRLF
     score::DiscrepancyOutputOptions discrepancies; // --discrepancies and its options
     bool help = false;
 };
@@ -135,10 +136,11 @@ int main(int argc, char** argv)
         printUsage(stdout);
         return 0;
     }
-    if (!options.groupKey.empty() && !isNormGroupKey(options.groupKey)) {
+    // An empty key is no group either: it is refused, not taken as "each person's own group".
+    if (options.groupKey && !isNormGroupKey(*options.groupKey)) {
         std::fprintf(stderr, "vendrox-score: unknown norm group '%s'; use \"Ålder 16-17\" ... \"Ålder 85-89\" "
                              "(the age groups of the norm tables) or \"Referensgrupp\"\n",
-                     options.groupKey.c_str());
+                     options.groupKey->c_str());
         return 2;
     }
     if (const std::string error = score::discrepancyOptionsError(options.discrepancies); !error.empty()) {
@@ -211,10 +213,10 @@ int main(int argc, char** argv)
             refused = true;
             continue;
         }
-        if (options.groupKey.empty())
+        if (!options.groupKey)
             ScoreTest(record, norms, messenger);
         else
-            ScoreTestAgainstGroup(record, options.groupKey, norms, messenger);
+            ScoreTestAgainstGroup(record, *options.groupKey, norms, messenger);
         if (options.discrepancies.enabled) {
             score::appendDiscrepancyLines(output, record, options.discrepancies.analysis, norms, encoding);
         } else {

@@ -143,6 +143,8 @@ TEST_F(ScoreCliTest, BadRowsAreReportedAndSkippedTheOthersScored)
          "linje 2, kolonne LM_I_A_Enhet: verdien «26» er utenfor gyldig område (-99 eller 0-25)"},
         {"1\tA\t1950-06-15\t2004-03-05\t1\tx1\t1\t1\t1\t1\t1\t1\t1\t1\t1",
          "linje 2, kolonne LM_I_B1_Enhet: verdien «x1» er ikke et heltall (gyldig: -99 eller 0-25)"},
+        {"1\tA\t1950-06-15\t2004-03-05\t+-99\t1\t1\t1\t1\t1\t1\t1\t1\t1\t1",
+         "linje 2, kolonne LM_I_A_Enhet: verdien «+-99» er ikke et heltall (gyldig: -99 eller 0-25)"},
         {"1\tA\t1950-06-15\t2004-03-05\t1\t1\t1.5\t1\t1\t1\t1\t1\t1\t1\t1",
          "linje 2, kolonne LM_I_B2_Enhet: verdien «1.5» er ikke et heltall (gyldig: -99 eller 0-25)"},
         {"1\tA\t1950-06-15\t2004-03-05\t1\t1\t1\t1\t1\t1\t1\t-1\t1\t1\t1",
@@ -215,6 +217,12 @@ TEST_F(ScoreCliTest, UsageAndDatabaseFailures)
     RunResult r = run({"--db", fixture.path(), "--group", "Alder 45-54"}, input);
     EXPECT_EQ(r.exitCode, 2);
     EXPECT_NE(r.err.find("unknown norm group 'Alder 45-54'"), std::string::npos);
+    EXPECT_EQ(r.out, "");
+
+    // An empty key is not a group either: it must not fall back to each person's own group.
+    r = run({"--db", fixture.path(), "--group", ""}, input);
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_NE(r.err.find("unknown norm group ''"), std::string::npos) << r.err;
     EXPECT_EQ(r.out, "");
 
     r = run({"--db", fixture.path(), "--frobnicate"}, input);
