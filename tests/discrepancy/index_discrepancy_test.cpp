@@ -237,6 +237,30 @@ TEST(IndexDiscrepancy, OnlyTheFirstNonSignificantRowOfARunCarriesTheAsterisk)
         "ns*");
 }
 
+// Only "Hele gruppen" (1) switches to the whole sample; any other value of the option keeps the own age group.
+TEST(IndexDiscrepancy, ComparisonGroupIsTheWholeSampleOnlyForTheWholeGroupOption)
+{
+    struct Case
+    {
+        int32_t ageGroup;
+        int option;
+        int expected;
+    };
+    const Case cases[] = {
+        {1, 0, 1}, {13, 0, 13}, {7, 1, 14}, {13, 1, 14}, {0, 1, 14}, {7, 2, 7}, {7, -1, 7}, {4, 99, 4},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ComparisonGroup(c.ageGroup, static_cast<SignificanceGroup>(c.option)), c.expected)
+            << "age group " << c.ageGroup << " option " << c.option;
+
+    // Pair 1 with D = 11: ns against ages 16-17 (11.4), .15 against the whole sample (10.4).
+    EXPECT_EQ(ComputeIndexDiscrepancies(recordWithPair(0, 111, 100, 1),
+                                        significanceAgainst(static_cast<SignificanceGroup>(2)))
+                  .rows[0]
+                  .significance,
+              "ns*");
+}
+
 TEST(IndexDiscrepancy, WithoutAnAgeGroupOnlyTheWholeGroupCanJudgeSignificance)
 {
     const IndexDiscrepancies own = ComputeIndexDiscrepancies(recordWithPair(0, 130, 100, 0), {});
