@@ -10,6 +10,7 @@
 #include <iostream>
 #include <optional>
 #include <string>
+#include <system_error>
 
 #include "cli/score_discrepancies.h"
 #include "cli/score_input.h"
@@ -151,6 +152,12 @@ int main(int argc, char** argv)
     std::ifstream file;
     std::istream* input = &std::cin;
     if (!inputPath.empty() && inputPath != "-") {
+        // A folder opens as a stream but reads as nothing: it is unreadable input, not input without a header.
+        std::error_code ec;
+        if (std::filesystem::is_directory(inputPath, ec)) {
+            std::fprintf(stderr, "vendrox-score: cannot read %s: %s\n", inputPath.c_str(), std::strerror(EISDIR));
+            return 2;
+        }
         file.open(inputPath, std::ios::binary);
         if (!file) {
             std::fprintf(stderr, "vendrox-score: cannot read %s: %s\n", inputPath.c_str(), std::strerror(errno));

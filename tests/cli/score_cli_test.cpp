@@ -244,6 +244,11 @@ TEST_F(ScoreCliTest, UsageAndDatabaseFailures)
     r = run({"--db", fixture.path(), dir.filePath(QStringLiteral("nothing-here.tsv")).toStdString()}, "", false);
     EXPECT_EQ(r.exitCode, 2);
     EXPECT_NE(r.err.find("cannot read"), std::string::npos);
+
+    r = run({"--db", fixture.path(), dir.path().toStdString()}, "", false);
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_NE(r.err.find("cannot read"), std::string::npos) << r.err;
+    EXPECT_EQ(r.out, "");
 }
 
 TEST_F(ScoreCliTest, ArbitraryBytesNeverCrashIt)
