@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QScreen>
 
+#include "app/fonts.h"
 #include "app/string_table.h"
 #include "store/users.h"
 #include "support/messenger.h"
@@ -45,6 +46,8 @@ LogonDialog::LogonDialog(Database& db, Messenger& messenger, QWidget* parent)
       m_db(db), m_messenger(messenger)
 {
     setModal(true);
+    // The program's main font, set before the controls are made so that they all take it.
+    setFont(mainFont());
     setWindowTitle(loadString(53) + QString::fromUtf8(kProgramCaption));
 
     m_heading = new QLabel(loadString(48), this);

@@ -7,6 +7,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include "app/fonts.h"
 #include "app/logon_dialog.h"
 #include "app/string_table.h"
 #include "store/users.h"
@@ -90,6 +91,9 @@ TEST_F(LogonDialogTest, OpensInCheckModeWithItsLayout)
     EXPECT_EQ(dialog->cancelButton()->text(), "&Avbryt");
     EXPECT_EQ(dialog->changeButton()->text(), "&Endre passord");
     EXPECT_TRUE(dialog->changeButton()->isVisible());
+    // Every control in the program's main font.
+    for (QWidget* w : dialog->findChildren<QWidget*>())
+        EXPECT_EQ(w->font().toString(), mainFont().toString()) << w->metaObject()->className();
     EXPECT_FALSE(dialog->newPasswordEdit()->isVisible());
     EXPECT_FALSE(dialog->confirmEdit()->isVisible());
 
