@@ -32,16 +32,7 @@ struct IndexLookup
 
 std::vector<std::string> measureKeys()
 {
-    std::vector<std::string> keys;
-    for (const char* k : kOrdinarieKeys)
-        keys.emplace_back(k);
-    for (const char* k : kAPDeltestKeys)
-        keys.emplace_back(k);
-    for (const char* k : kTMKeys) {
-        if (*k != '\0')
-            keys.emplace_back(k);
-    }
-    return keys;
+    return {kNormMeasureKeys.begin(), kNormMeasureKeys.end()};
 }
 
 const std::vector<IndexLookup> kIndexLookups = {

@@ -147,6 +147,27 @@ const std::array<const char*, kTMCount> kTMKeys = {
     "VR II Retent %"
 };
 
+namespace {
+
+std::array<const char*, kNormMeasureCount> makeNormMeasureKeys()
+{
+    std::array<const char*, kNormMeasureCount> keys{};
+    size_t n = 0;
+    for (const char* key : kOrdinarieKeys)
+        keys[n++] = key;
+    for (const char* key : kAPDeltestKeys)
+        keys[n++] = key;
+    for (const char* key : kTMKeys) {
+        if (*key != '\0')
+            keys[n++] = key;
+    }
+    return keys;
+}
+
+} // namespace
+
+const std::array<const char*, kNormMeasureCount> kNormMeasureKeys = makeNormMeasureKeys();
+
 const std::array<const char*, kPrimaryIndexCount> kPrimaryIndexKeys = {
     "OAM", "OVM", "OM", "FAM", "FVM", "FAI", "GM", "AM"
 };

@@ -150,6 +150,9 @@ inline constexpr int kAPIndexCount = 4;
 extern const std::array<const char*, kOrdinarieCount> kOrdinarieKeys;
 extern const std::array<const char*, kAPDeltestCount> kAPDeltestKeys;
 extern const std::array<const char*, kTMCount> kTMKeys;
+// The 38 measure keys of NORMER: the Ordinarie, APDeltest and TM keys in slot order, without TM's two empty slots.
+inline constexpr int kNormMeasureCount = kOrdinarieCount + kAPDeltestCount + kTMCount - 2;
+extern const std::array<const char*, kNormMeasureCount> kNormMeasureKeys;
 // Index keys of INDEX_NORMER, in record order.
 extern const std::array<const char*, kPrimaryIndexCount> kPrimaryIndexKeys;
 extern const std::array<const char*, kAPIndexCount> kAPIndexKeys;

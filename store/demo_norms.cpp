@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <optional>
 
+#include "scoring/age_groups.h"
 #include "store/schema.h"
 
 // The demo norm model
@@ -46,15 +47,10 @@
 
 namespace vendrox {
 
-const std::array<const char*, 14> kDemoSubgroupKeys = {
-    "Ålder 16-17", "Ålder 18-19", "Ålder 20-24", "Ålder 25-29", "Ålder 30-34", "Ålder 35-44", "Ålder 45-54",
-    "Ålder 55-64", "Ålder 65-69", "Ålder 70-74", "Ålder 75-79", "Ålder 80-84", "Ålder 85-89", kReferenceGroupKey,
-};
-
 namespace {
 
 constexpr int kAgeGroups = 13;
-// Youngest and oldest completed years of each age group, in the order of kDemoSubgroupKeys.
+// Youngest and oldest completed years of each age group, in the order of kNormGroups.
 constexpr int kAgeSpan[kAgeGroups][2] = {{16, 17}, {18, 19}, {20, 24}, {25, 29}, {30, 34}, {35, 44}, {45, 54},
                                          {55, 64}, {65, 69}, {70, 74}, {75, 79}, {80, 84}, {85, 89}};
 
@@ -445,30 +441,17 @@ bool measureRawRange(std::string_view measureKey, RawScoreRange& range)
     return true;
 }
 
-bool usesDescendingRule(std::string_view measureKey)
-{
-    return measureKey == "OL I Kontrast 1" || measureKey == "OL I Kontrast 2";
-}
-
 DemoNormSet generateDemoNorms()
 {
     DemoNormSet set;
-    auto addMeasure = [&set](const char* key) {
-        if (*key == '\0')
-            return; // the two TM slots scored by cumulative percentages
+    for (const char* key : kNormMeasureKeys) {
         const MeasureModel* m = findModel(key);
         if (m == nullptr)
-            return; // cannot happen: every measure key has a model (a test checks all 38)
+            continue; // cannot happen: every measure key has a model (a test checks all 38)
         const std::array<Distribution, 14> d = distributions(*m);
-        for (size_t g = 0; g < kDemoSubgroupKeys.size(); ++g)
-            set.norms.push_back({key, kDemoSubgroupKeys[g], thresholds(*m, d[g])});
-    };
-    for (const char* key : kOrdinarieKeys)
-        addMeasure(key);
-    for (const char* key : kAPDeltestKeys)
-        addMeasure(key);
-    for (const char* key : kTMKeys)
-        addMeasure(key);
+        for (size_t g = 0; g < kNormGroups.size(); ++g)
+            set.norms.push_back({key, kNormGroups[g].key, thresholds(*m, d[g])});
+    }
 
     for (const IndexModel& model : kIndexModels)
         addIndexRows(model, set.indexes);

@@ -24,11 +24,6 @@ struct RawScoreRange
 // The range of a measure key's derived raw score, from the raw fields it is made of (percent retention: 0 to 100).
 // False for a key that is not one of the 38 measure keys.
 bool measureRawRange(std::string_view measureKey, RawScoreRange& range);
-// Whether the key's thresholds are applied by the descending rule (higher raw scores earn lower scaled scores).
-bool usesDescendingRule(std::string_view measureKey);
-
-// The fourteen NORMER subgroup keys: the thirteen age groups, then "Referensgrupp".
-extern const std::array<const char*, 14> kDemoSubgroupKeys;
 
 struct DemoNormRow
 {

@@ -56,21 +56,13 @@ void insertFixtureNorms(TestDatabase& fixture)
 {
     std::string sql = "INSERT INTO NORMER VALUES ";
     bool first = true;
-    auto add = [&](const char* key) {
-        if (key[0] == '\0')
-            return;
+    for (const char* key : kNormMeasureKeys) {
         for (const AgeGroup& group : kNormGroups) {
             const bool reference = group.number == 0;
             sql += (first ? "" : ", ") + rowValues(key, group.key, ruleThresholds(key, reference));
             first = false;
         }
-    };
-    for (const char* key : kOrdinarieKeys)
-        add(key);
-    for (const char* key : kAPDeltestKeys)
-        add(key);
-    for (const char* key : kTMKeys)
-        add(key);
+    }
     fixture.exec(sql);
 }
 

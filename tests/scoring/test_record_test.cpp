@@ -84,5 +84,20 @@ TEST(TestRecord, ValidRangesAndColumnNames)
     EXPECT_EQ(kTMKeys[21][0], '\0');
 }
 
+TEST(TestRecord, NormMeasureKeysAreTheThirtyEightKeysInSlotOrder)
+{
+    ASSERT_EQ(kNormMeasureKeys.size(), 38u);
+    std::set<std::string> distinct;
+    for (const char* key : kNormMeasureKeys) {
+        EXPECT_NE(key[0], '\0');
+        distinct.insert(key);
+    }
+    EXPECT_EQ(distinct.size(), 38u);
+    EXPECT_STREQ(kNormMeasureKeys[0], "LM I Återgivn");
+    EXPECT_STREQ(kNormMeasureKeys[11], "LM I I:a återgivn");
+    EXPECT_STREQ(kNormMeasureKeys[17], "LM I Tema");
+    EXPECT_STREQ(kNormMeasureKeys[37], "VR II Retent %");
+}
+
 } // namespace
 } // namespace vendrox

@@ -12,6 +12,8 @@
 #include <set>
 #include <string>
 
+#include "scoring/age_groups.h"
+#include "scoring/scaled_scores.h"
 #include "store/demo_norms.h"
 #include "store/norms.h"
 #include "store/schema.h"
@@ -60,33 +62,7 @@ const std::map<std::string, std::pair<int32_t, int32_t>> kIndexSums = {
 
 std::vector<std::string> allMeasureKeys()
 {
-    std::vector<std::string> keys;
-    for (const char* k : kOrdinarieKeys)
-        keys.emplace_back(k);
-    for (const char* k : kAPDeltestKeys)
-        keys.emplace_back(k);
-    for (const char* k : kTMKeys) {
-        if (*k != '\0')
-            keys.emplace_back(k);
-    }
-    return keys;
-}
-
-// The scaled score of a raw score under the thresholds, by the scoring rule.
-int scaled(int32_t raw, const NormThresholds& s, bool descending)
-{
-    if (descending) {
-        for (int k = 19; k >= 2; --k) {
-            if (raw <= s[static_cast<size_t>(k - 1)])
-                return k;
-        }
-        return 1;
-    }
-    for (int k = 1; k <= 18; ++k) {
-        if (raw <= s[static_cast<size_t>(k - 1)])
-            return k;
-    }
-    return 19;
+    return {kNormMeasureKeys.begin(), kNormMeasureKeys.end()};
 }
 
 int32_t countRows(Database& db, const std::string& sql)
@@ -160,10 +136,10 @@ TEST_F(DemoNormsTest, MeasureRangesFollowTheRawFields)
     }
     RawScoreRange unused;
     EXPECT_FALSE(measureRawRange("Ingen slik", unused));
-    EXPECT_TRUE(usesDescendingRule("OL I Kontrast 1"));
-    EXPECT_TRUE(usesDescendingRule("OL I Kontrast 2"));
-    EXPECT_FALSE(usesDescendingRule("ol i kontrast 1"));
-    EXPECT_FALSE(usesDescendingRule("OL I Inlärning"));
+    EXPECT_TRUE(isDescendingRuleKey("OL I Kontrast 1"));
+    EXPECT_TRUE(isDescendingRuleKey("OL I Kontrast 2"));
+    EXPECT_FALSE(isDescendingRuleKey("ol i kontrast 1"));
+    EXPECT_FALSE(isDescendingRuleKey("OL I Inlärning"));
 }
 
 // Every measure under every subgroup: one row, thresholds in the raw range and ordered for the measure's rule,
@@ -173,8 +149,9 @@ TEST_F(DemoNormsTest, EveryMeasureAndSubgroupHasConsistentThresholds)
     OdbcNormSource norms(*db);
     for (const std::string& key : allMeasureKeys()) {
         const RawScoreRange range = kExpectedRanges.at(key);
-        const bool descending = usesDescendingRule(key);
-        for (const char* group : kDemoSubgroupKeys) {
+        const bool descending = isDescendingRuleKey(key);
+        for (const AgeGroup& normGroup : kNormGroups) {
+            const char* group = normGroup.key;
             SCOPED_TRACE(key + " / " + group);
             NormThresholds s{};
             ASSERT_TRUE(norms.LookupNormRow(key, group, s));
@@ -192,7 +169,7 @@ TEST_F(DemoNormsTest, EveryMeasureAndSubgroupHasConsistentThresholds)
             int previous = descending ? 19 : 1;
             std::set<int> reached;
             for (int32_t raw = range.min; raw <= range.max; ++raw) {
-                const int score = scaled(raw, s, descending);
+                const int score = ConvertRawScore(key, raw, s);
                 if (descending)
                     EXPECT_LE(score, previous) << "raw " << raw;
                 else
@@ -211,10 +188,11 @@ TEST_F(DemoNormsTest, EveryMeasureAndSubgroupHasConsistentThresholds)
     // Free recall has no ceiling: its best raw score earns 19 in every group.
     for (const char* key : {"LM I Återgivn", "OP I Återgivn", "FI Återgivn", "LM II Återgivn", "F II Återgivn",
                             "OL I Återgivn", "VR II Återgivn", "LM I I:a återgivn", "Blockrep", "Siffer-repetition"}) {
-        for (const char* group : kDemoSubgroupKeys) {
+        for (const AgeGroup& normGroup : kNormGroups) {
+            const char* group = normGroup.key;
             NormThresholds s{};
             ASSERT_TRUE(norms.LookupNormRow(key, group, s));
-            EXPECT_EQ(scaled(kExpectedRanges.at(key).max, s, false), 19) << key << " / " << group;
+            EXPECT_EQ(ConvertRawScore(key, kExpectedRanges.at(key).max, s), 19) << key << " / " << group;
         }
     }
     // The age groups differ: older people need fewer points for the same delayed recall score.
