@@ -11,6 +11,11 @@
 
 #include "app/fonts.h"
 
+static void initPictureResources()
+{
+    Q_INIT_RESOURCE(resources);
+}
+
 namespace vendrox {
 
 namespace {
@@ -132,6 +137,9 @@ QImage drawBandImage()
 
 const QPixmap& loaded(const QString& name)
 {
+    // The pictures are a resource of a static library: register them before the first use.
+    static const bool registered = (initPictureResources(), true);
+    (void)registered;
     static QHash<QString, QPixmap> cache;
     auto it = cache.find(name);
     if (it == cache.end())

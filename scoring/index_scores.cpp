@@ -46,17 +46,6 @@ void ComputeIndexScores(TestRecord& record, NormSource& norms)
     ScoreResults& s = record.scores;
     const auto& sp = s.OrdinarieSP;
     auto& primary = s.PrimäraIndex;
-    enum
-    {
-        OAM,
-        OVM,
-        OM,
-        FAM,
-        FVM,
-        FAI,
-        GM,
-        AM
-    };
 
     computeIndex(primary[OAM], kPrimaryIndexKeys[OAM], allPresent({sp[0], sp[2]}), sp[0] + sp[2], norms);
     computeIndex(primary[OVM], kPrimaryIndexKeys[OVM], allPresent({sp[1], sp[3]}), sp[1] + sp[3], norms);

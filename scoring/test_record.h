@@ -46,7 +46,8 @@ struct PersonalData
 inline constexpr int kRawScoreCount = 56;
 
 // Record positions of the raw score fields that the code names directly.
-enum RawField : int {
+enum RawField : int
+{
     InformationOchOrientering = 0,
     LM_I_A_Enhet = 1,
     LM_I_A_Tema = 2,
@@ -85,8 +86,8 @@ enum RawField : int {
     OL_II_Igenkanning = 35,
     VR_IgenkanningTotal = 36,
     VR_DiskrimineringTotal = 37,
-    VR_I_A = 38, // VR_I_A..VR_I_E: 38..42
-    VR_II_A = 43, // VR_II_A..VR_II_E: 43..47
+    VR_I_A = 38,            // VR_I_A..VR_I_E: 38..42
+    VR_II_A = 43,           // VR_II_A..VR_II_E: 43..47
     VR_II_Kopiering_A = 48, // VR_II_Kopiering_A..E: 48..52
     Glaumor_VIK = 53,
     Glaumor_PIK = 54,
@@ -110,11 +111,11 @@ struct TestData
 // One raw score field: its TESTDATA column, its place in the table and on the entry pages, its label and range.
 struct RawFieldInfo
 {
-    const char* column;  // TESTDATA column name
-    int dbPos;           // position in the TESTDATA column list (1 = PERSONALDATA_ID, 2 = TD_TESTDATE)
-    int page;            // entry page 1 or 2
-    int pageField;       // 1-based position on the page
-    const char* label;   // the entry page's text (UTF-8)
+    const char* column; // TESTDATA column name
+    int dbPos;          // position in the TESTDATA column list (1 = PERSONALDATA_ID, 2 = TD_TESTDATE)
+    int page;           // entry page 1 or 2
+    int pageField;      // 1-based position on the page
+    const char* label;  // the entry page's text (UTF-8)
     int32_t minValid;
     int32_t maxValid;
 };
@@ -145,6 +146,62 @@ inline constexpr int kAPDeltestCount = 6;
 inline constexpr int kTMCount = 23;
 inline constexpr int kPrimaryIndexCount = 8;
 inline constexpr int kAPIndexCount = 4;
+
+// Slots of the eleven ordinary measures (OrdinarieRP, OrdinarieSP, OrdinarieSPRef).
+enum OrdinarieSlot : int
+{
+    kOrdLogicalMemoryI = 0,
+    kOrdFacesI = 1,
+    kOrdVerbalPairsI = 2,
+    kOrdFamilyPicturesI = 3,
+    kOrdLetterNumberSequencing = 4,
+    kOrdSpatialSpan = 5,
+    kOrdLogicalMemoryII = 6,
+    kOrdFacesII = 7,
+    kOrdVerbalPairsII = 8,
+    kOrdFamilyPicturesII = 9,
+    kOrdAuditoryRecognitionDelayed = 10,
+};
+
+// Slots of the six auditory process measures (APDeltestRP, APDeltestSP, APDeltestSPRef).
+enum APDeltestSlot : int
+{
+    kApLogicalMemoryILearning = 0, // single trial learning
+    kApLogicalMemoryICurve = 1,
+    kApVerbalPairsILearning = 2,
+    kApVerbalPairsICurve = 3,
+    kApLogicalMemoryIIRetention = 4,
+    kApVerbalPairsIIRetention = 5,
+};
+
+// The supplementary measures (TM) whose slots hold cumulative percentages instead of scaled scores.
+enum TMSlot : int
+{
+    kTmInformationOrientation = 0,
+    kTmVisualReproductionDiscrimination = 21,
+};
+
+// The eight primary indexes in PrimäraIndex order.
+enum PrimaryIndexSlot : int
+{
+    OAM = 0, // immediate auditory memory
+    OVM = 1, // immediate visual memory
+    OM = 2,  // immediate memory
+    FAM = 3, // delayed auditory memory
+    FVM = 4, // delayed visual memory
+    FAI = 5, // delayed auditory recognition
+    GM = 6,  // general memory
+    AM = 7,  // working memory
+};
+
+// The four auditory process composites in APIndex order.
+enum APIndexSlot : int
+{
+    kApiLearning = 0,
+    kApiLearningCurve = 1,
+    kApiRetention = 2,
+    kApiRetrieval = 3,
+};
 
 // Norm-table keys (DELSKALA) of the three measure groups; TM slots 0 and 21 have none (empty).
 extern const std::array<const char*, kOrdinarieCount> kOrdinarieKeys;

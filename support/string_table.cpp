@@ -1,13 +1,13 @@
-#include "app/string_table.h"
+#include "support/string_table.h"
 
 #include <QFile>
 #include <QHash>
 #include <QTextStream>
 
-// The resources live in a static library: register them before the first use.
+// The string table is a resource of a static library: register it before the first use.
 static void initResources()
 {
-    Q_INIT_RESOURCE(resources);
+    Q_INIT_RESOURCE(strings);
 }
 
 namespace vendrox {

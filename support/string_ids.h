@@ -1,0 +1,124 @@
+// Symbolic names of the numbered strings of resources/strings.txt (loadString(StrReportTitle), never
+// loadString(600)). The number ranges: 1-199 screens and dialogs, 400-524 raw score entry, 600-699 report table
+// pages, 700-799 graphs and discrepancy pages, 800-849 results screen, 850-899 printing, 950- the program's own
+// texts.
+#pragma once
+
+namespace vendrox {
+
+enum StringId : int
+{
+    // shared buttons
+    StrButtonBack = 1,
+    StrButtonShowResult = 2,
+    StrButtonExport = 3,
+    StrButtonDelete = 4,
+    StrButtonBackup = 5,
+    StrButtonQuit = 91,
+    StrButtonNewTest = 92,
+    StrButtonEarlierTests = 93,
+    StrButtonCancel = 95,
+    StrButtonContinue = 96,
+    StrButtonChangeRawScores = 173,
+    StrButtonPrint = 174,
+
+    // start-up and start screen
+    StrNoticeData = 36,
+    StrNoticeRights = 37,
+    StrScreenTooSmall = 45,
+    StrDatabaseConnectionFailed = 60,
+
+    // person data labels (person form, cover page, headers)
+    StrName = 17,
+    StrAddress = 18,
+    StrTelephone = 19,
+    StrNationality = 20,
+    StrHomeLanguage = 21,
+    StrEducation = 22,
+    StrTestedAt = 23,
+    StrTestLeader = 24,
+    StrTestDate = 25,
+    StrBirthDate = 26,
+    StrTestAge = 27,
+    StrSex = 28,
+    StrHandedness = 29,
+    StrOther = 30,
+    StrFemale = 41,
+    StrMale = 42,
+
+    // raw score entry: the labels of the raw score fields 0 to 37 are 400 + field
+    StrRawFieldLabelFirst = 400,
+    // subtest headings 1 to 17 are 500 + subtest number
+    StrSubtestHeadingFirst = 501,
+
+    // report table pages
+    StrCoverTitle = 600,
+    StrIndexPageTitle = 601,
+    StrNormGroup = 602,
+    StrPrimaryIndexes = 603,
+    StrSumOfScaledScores = 604,
+    StrIndexScore = 605,
+    StrPercentiles = 606,
+    StrConfidence90 = 607,
+    StrConfidence95 = 608,
+    StrIndexLabelOAM = 609, // 609 to 616: OAM, OVM, OM, FAM, FVM, FAI, GM, AM
+    StrOrdinaryPageTitle = 620,
+    StrOrdinarySubtests = 621,
+    StrRawScore = 622,
+    StrScaledScore = 623,
+    StrReferenceGroup = 624,
+    StrOrdinaryLabelFirst = 625, // 625 to 635: the Ordinarie slots 0 to 10
+    StrProcessPageTitle = 640,
+    StrAuditoryProcessMeasures = 641,
+    StrSubtests = 642,
+    StrLearningTrial1 = 643,
+    StrLearningCurve = 644,
+    StrRetentionPercent = 645,
+    StrRetrieval = 646,
+    StrSupplementaryTitle = 650,
+    StrPercentileFootnote = 651,
+    StrHeadInformation = 652,
+    StrHeadWordListI = 653,
+    StrHeadVisualReproductionI = 654,
+    StrHeadMentalControl = 655,
+    StrHeadDigitSpan = 656,
+    StrHeadWordListII = 657,
+    StrHeadVisualReproductionII = 658,
+    StrTotalRawScore = 660,
+    StrThematicScore = 661,
+    StrFirstRecall = 662,
+    StrRecall = 663,
+    StrContrast1 = 664,
+    StrContrast2 = 665,
+    StrForward = 666,
+    StrBackward = 667,
+    StrRecognition = 668,
+    StrCopy = 669,
+    StrDiscrimination = 670,
+    StrRawPage1Title = 680,
+    StrRawPage2Title = 681,
+    StrSeeItem17 = 682,
+    StrHeadVrIRecall = 683,
+    StrHeadVrIIRecall = 684,
+    StrHeadVrIICopy = 685,
+    StrFigureLabelFirst = 686, // 686 to 690: figures A to E with their ranges
+    StrHandLeft = 691,
+    StrHandRight = 692,
+    StrHandBoth = 693,
+    StrHandUndetermined = 694,
+
+    // the program's own texts
+    StrDemoNorms = 950,
+    StrPageNumber = 951,
+    StrTestNotSaved = 952,
+    StrResultsUnavailable = 953,
+    StrEarlierTestsUnavailable = 954,
+};
+
+// Subtest heading n (1 to 17) of the raw score entry pages, with "(Valgfri)" where the subtest is optional.
+constexpr int subtestHeading(int n)
+{
+    return StrSubtestHeadingFirst - 1 + n;
+}
+
+} // namespace vendrox
