@@ -9,7 +9,7 @@
 using namespace vendrox;
 using vendrox::test::RecordingPaintDevice;
 
-TEST(reports_recorder, RecordsTextsLinesAndFills)
+TEST(Recorder, RecordsTextsLinesAndFills)
 {
     RecordingPaintDevice device;
     {
