@@ -2,7 +2,9 @@
 // database in a temporary folder. Run it on Qt's offscreen platform with a screen of at least 1024 x 768.
 #include <QApplication>
 #include <QDir>
+#include <QImage>
 #include <QLineEdit>
+#include <QPainter>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -12,6 +14,10 @@
 #include "app/program.h"
 #include "app/raw_score_pages.h"
 #include "app/string_table.h"
+#include "reports/pages.h"
+#include "scoring/scoring_run.h"
+#include "store/demo_norms.h"
+#include "store/norms.h"
 #include "store/schema.h"
 #include "support/clock.h"
 
@@ -42,6 +48,54 @@ void fillRawPage(RawScorePage& page)
     }
 }
 
+bool saveImage(const QImage& image, const QDir& folder, const QString& name)
+{
+    const QString path = folder.filePath(name + QStringLiteral(".png"));
+    if (!image.save(path)) {
+        std::fprintf(stderr, "vendrox-screens: cannot write %s\n", qPrintable(path));
+        return false;
+    }
+    std::printf("%s\n", qPrintable(path));
+    return true;
+}
+
+// The whole page sequence as the page view draws it (left 50, right 600, in parts of at most 1200 pixels),
+// and as it is printed, on one 800-unit-wide image (in parts as well).
+bool saveReportPages(const ReportSnapshot& snapshot, const QDir& folder)
+{
+    QImage measure(700, 10, QImage::Format_RGB32);
+    int lines = 0;
+    {
+        QPainter painter(&measure);
+        lines = DrawReportPages(painter, snapshot, 0, 50, 600, false);
+    }
+    const int height = lines * kLineStep;
+    bool ok = true;
+    constexpr int kPart = 1200;
+    for (int part = 0; part * kPart < height; ++part) {
+        QImage image(700, std::min(kPart, height - part * kPart), QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        DrawReportPages(painter, snapshot, -part * kPart, 50, 600, false);
+        painter.end();
+        ok = saveImage(image, folder, QStringLiteral("8-report-screen-%1").arg(part + 1)) && ok;
+    }
+
+    QImage paper(800, 8000, QImage::Format_RGB32);
+    paper.fill(Qt::white);
+    int bottom = 0;
+    {
+        QPainter painter(&paper);
+        bottom = DrawReportPages(painter, snapshot, 20, 50, 750, true);
+    }
+    const int paperHeight = std::min(paper.height(), bottom + 20);
+    for (int part = 0; part * kPart < paperHeight; ++part) {
+        const QImage piece = paper.copy(0, part * kPart, 800, std::min(kPart, paperHeight - part * kPart));
+        ok = saveImage(piece, folder, QStringLiteral("9-report-print-%1").arg(part + 1)) && ok;
+    }
+    return ok;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -62,14 +116,9 @@ int main(int argc, char** argv)
     QTemporaryDir work;
     StderrMessenger messenger("vendrox-screens: ");
     const std::string dbPath = QDir(work.path()).filePath(QString::fromLatin1(kDatabaseFileName)).toStdString();
-    if (!CreateDatabaseFile(dbPath, messenger))
+    // Demo norms, so that the report pages show scores.
+    if (!CreateDemoDatabase(dbPath, messenger))
         return 1;
-    {
-        Database db(messenger);
-        if (!db.OpenDatabase(ConnectionSettings::forSqliteFile(dbPath)) ||
-            !writeDatabaseInfo(db, kInfoNormSource, kNormSourceDemo))
-            return 1;
-    }
 
     ProgramOptions options;
     options.workingFolder = work.path();
@@ -121,6 +170,17 @@ int main(int argc, char** argv)
         return 1;
     }
     ok = save(window, folder, QStringLiteral("7-results")) && ok;
+
+    AppContext& context = program.context();
+    OdbcNormSource norms(context.database());
+    ScoreTest(context.record(), norms, messenger);
+    ReportOptions reportOptions;
+    reportOptions.ageGroupLabel = ageGroupLabelForKey(context.record().scores.AgeGroupKey);
+    reportOptions.demoNorms = context.demoNorms();
+    ReportSnapshot snapshot = makeReportSnapshot(context.record(), reportOptions);
+    computeDiscrepancyRows(snapshot, norms);
+    ok = saveReportPages(snapshot, folder) && ok;
+
     window.sendCommand(command::Button1);
     ok = save(window, folder, QStringLiteral("4-earlier-tests")) && ok;
     return ok ? 0 : 1;

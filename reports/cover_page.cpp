@@ -1,12 +1,82 @@
-// Page 1: the cover with the title and the person's data.
+// Page 1: the cover with the title and the person's data in up to three columns.
+#include "reports/page_support.h"
 #include "reports/pages.h"
+#include "scoring/age_groups.h"
 
 namespace vendrox {
 
+using namespace report_detail;
+
+namespace {
+
+QFont coverFont(int height, int weight, bool printMode, const QPaintDevice* device)
+{
+    ReportFontSpec spec;
+    spec.face = pageFace(printMode);
+    spec.height = height;
+    spec.weight = weight;
+    spec.fitterAttributes = true;
+    return reportFont(spec, device);
+}
+
+QString fromRecord(const std::string& value)
+{
+    return QString::fromStdString(value);
+}
+
+} // namespace
+
 int drawCoverPage(QPainter& painter, const ReportSnapshot& snapshot, int top, int left, int right, bool printMode)
 {
-    (void)painter, (void)snapshot, (void)left, (void)right, (void)printMode;
-    return top;
+    PageScope scope(painter, printMode);
+    const PersonalData& p = snapshot.record.personal;
+    const QPaintDevice* device = painter.device();
+    const QFont titleFont = coverFont(26, kWeightBold, printMode, device);
+    const QFont labelFont = coverFont(12, kWeightNormal, printMode, device);
+    const QFont valueFont = coverFont(16, kWeightNormal, printMode, device);
+    const int x1 = left;
+    const int x2 = left + 200;
+    const int x3 = left + 400;
+
+    painter.setFont(titleFont);
+    int y = WrapText(painter, top, text(StrCoverTitle), x1, right);
+    if (snapshot.options.demoNorms) {
+        painter.setFont(labelFont);
+        DrawText(painter, right, top, text(StrDemoNorms), TextAlign::Right);
+    }
+
+    // One row of labels and the values below them; the next row starts below the value of the last column.
+    struct Cell
+    {
+        int x;
+        int label;
+        QString value;
+    };
+    auto row = [&](int rowY, std::initializer_list<Cell> cells) {
+        int valueY = rowY;
+        painter.setFont(labelFont);
+        for (const Cell& cell : cells)
+            valueY = WrapText(painter, rowY, text(cell.label), cell.x, right);
+        int below = valueY;
+        painter.setFont(valueFont);
+        for (const Cell& cell : cells)
+            below = WrapText(painter, valueY, cell.value, cell.x, right);
+        return below;
+    };
+
+    y = row(y + 20, {{x1, StrName, fromRecord(p.NAMN)}});
+    y = row(y + 4, {{x1, StrAddress, fromRecord(p.ADRESS)}});
+    y = row(y + 4, {{x1, StrTelephone, fromRecord(p.TELEFON)},
+                    {x2, StrNationality, fromRecord(p.NATIONALITET)},
+                    {x3, StrHomeLanguage, fromRecord(p.HOMELANGUAGE)}});
+    y = row(y + 4, {{x1, StrEducation, fromRecord(p.UTBILDNING)}});
+    y = row(y + 4, {{x1, StrTestedAt, fromRecord(p.TESTAD_VID)}, {x3, StrTestLeader, fromRecord(p.TESTLEDARE)}});
+    y = row(y + 4, {{x1, StrOther, fromRecord(p.OTHER)}});
+    y = row(y + 4, {{x1, StrTestDate, dateText(p.TESTDATE)},
+                    {x2, StrBirthDate, dateText(p.BORNDATE)},
+                    {x3, StrTestAge, testAgeText(TestAge(p))}});
+    y = row(y + 4, {{x1, StrSex, sexText(p.SEX)}, {x2, StrHandedness, handednessText(p.HANDEDNESS)}});
+    return y + (printMode ? 40 : 20);
 }
 
 } // namespace vendrox

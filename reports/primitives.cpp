@@ -145,6 +145,11 @@ int WrapText(QPainter& painter, int y, const QString& text, int left, int right,
     return y;
 }
 
+void DrawText(QPainter& painter, int x, int y, const QString& text, TextAlign align)
+{
+    drawLine(painter, QFontMetrics(painter.font(), painter.device()), x, y, text, align);
+}
+
 QFont FitFontToWidth(QPainter& painter, int height, bool bold, bool italic, bool underline, const QString& face,
                      int maxWidth)
 {

@@ -39,6 +39,9 @@ public:
 int WrapText(QPainter& painter, int y, const QString& text, int left, int right, bool draw = true, int nextLeft = 0,
              TextAlign align = TextAlign::Left);
 
+// One line of text anchored at (x, y) with the given alignment, in one text output call, nothing wrapped.
+void DrawText(QPainter& painter, int x, int y, const QString& text, TextAlign align = TextAlign::Left);
+
 // The string the fitters measure.
 inline constexpr const char* SampleText = "ABCdefGHIjklMNOpqrSTUvxyZÅÄÖ";
 
