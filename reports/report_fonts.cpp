@@ -61,9 +61,11 @@ QFont reportFont(const ReportFontSpec& spec, const QPaintDevice* device)
     if (it != cache.constEnd())
         return *it;
 
-    QFont font = baseFont(spec);
-    // The largest pixel size whose cell (ascent + descent) is not higher than asked for.
+    // The largest pixel size whose cell (ascent + descent) is not higher than asked for. The font engine rounds
+    // sizes and metrics to whole pixels, so a few heights of a face are one unit lower than asked for; a cell
+    // never grows above the height. Pixel sizes are logical units on every device, whatever its resolution.
     const int height = std::max(1, spec.height);
+    QFont font = baseFont(spec);
     QFont best = font;
     best.setPixelSize(1);
     for (int size = height; size >= 1; --size) {

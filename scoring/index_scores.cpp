@@ -1,6 +1,7 @@
 #include "scoring/index_scores.h"
 
 #include <initializer_list>
+#include <string>
 
 #include "scoring/process_measures.h"
 
@@ -17,8 +18,22 @@ bool allPresent(std::initializer_list<int32_t> scaledScores)
     return true;
 }
 
+// The indexes whose sum found no norm row, for one message after the run: "OAM (sum 23), FAI (sum 9)".
+struct MissingRows
+{
+    std::string text;
+
+    void add(const char* indexKey, int32_t sum)
+    {
+        if (!text.empty())
+            text.append(", ");
+        text.append(indexKey).append(" (sum ").append(std::to_string(sum)).append(")");
+    }
+};
+
 // Clears the record; for a complete index fills Sum and looks the clamped sum up.
-void computeIndex(IndexResult& result, const char* indexKey, bool complete, int32_t sum, NormSource& norms)
+void computeIndex(IndexResult& result, const char* indexKey, bool complete, int32_t sum, NormSource& norms,
+                  MissingRows& missing)
 {
     result = IndexResult{};
     if (!complete) {
@@ -29,44 +44,56 @@ void computeIndex(IndexResult& result, const char* indexKey, bool complete, int3
     int32_t largest = 0;
     int32_t smallest = 0;
     // No range (no rows for the key, or an error already shown): the record keeps its cleared scores.
-    if (norms.LookupIndexRange(indexKey, largest, smallest) != LookupRow)
+    const int range = norms.LookupIndexRange(indexKey, largest, smallest);
+    if (range != LookupRow) {
+        if (range == LookupNoRow)
+            missing.add(indexKey, sum);
         return;
+    }
     int32_t lookupSum = sum;
     if (sum < smallest)
         lookupSum = smallest;
     else if (sum > largest)
         lookupSum = largest;
-    norms.LookupIndexRow(lookupSum, result, indexKey);
+    if (norms.LookupIndexRow(lookupSum, result, indexKey) == LookupNoRow)
+        missing.add(indexKey, sum);
 }
 
 } // namespace
 
-void ComputeIndexScores(TestRecord& record, NormSource& norms)
+void ComputeIndexScores(TestRecord& record, NormSource& norms, Messenger* messenger)
 {
+    MissingRows missing;
     ScoreResults& s = record.scores;
     const auto& sp = s.OrdinarieSP;
     auto& primary = s.PrimäraIndex;
 
-    computeIndex(primary[OAM], kPrimaryIndexKeys[OAM], allPresent({sp[0], sp[2]}), sp[0] + sp[2], norms);
-    computeIndex(primary[OVM], kPrimaryIndexKeys[OVM], allPresent({sp[1], sp[3]}), sp[1] + sp[3], norms);
+    computeIndex(primary[OAM], kPrimaryIndexKeys[OAM], allPresent({sp[0], sp[2]}), sp[0] + sp[2], norms, missing);
+    computeIndex(primary[OVM], kPrimaryIndexKeys[OVM], allPresent({sp[1], sp[3]}), sp[1] + sp[3], norms, missing);
     computeIndex(primary[OM], kPrimaryIndexKeys[OM], !primary[OAM].Incomplete && !primary[OVM].Incomplete,
-                 primary[OAM].Sum + primary[OVM].Sum, norms);
-    computeIndex(primary[FAM], kPrimaryIndexKeys[FAM], allPresent({sp[6], sp[8]}), sp[6] + sp[8], norms);
-    computeIndex(primary[FVM], kPrimaryIndexKeys[FVM], allPresent({sp[7], sp[9]}), sp[7] + sp[9], norms);
-    computeIndex(primary[FAI], kPrimaryIndexKeys[FAI], allPresent({sp[10]}), sp[10], norms);
+                 primary[OAM].Sum + primary[OVM].Sum, norms, missing);
+    computeIndex(primary[FAM], kPrimaryIndexKeys[FAM], allPresent({sp[6], sp[8]}), sp[6] + sp[8], norms, missing);
+    computeIndex(primary[FVM], kPrimaryIndexKeys[FVM], allPresent({sp[7], sp[9]}), sp[7] + sp[9], norms, missing);
+    computeIndex(primary[FAI], kPrimaryIndexKeys[FAI], allPresent({sp[10]}), sp[10], norms, missing);
     computeIndex(primary[GM], kPrimaryIndexKeys[GM],
                  !primary[FAM].Incomplete && !primary[FVM].Incomplete && !primary[FAI].Incomplete,
-                 primary[FVM].Sum + primary[FAI].Sum + primary[FAM].Sum, norms);
-    computeIndex(primary[AM], kPrimaryIndexKeys[AM], allPresent({sp[4], sp[5]}), sp[4] + sp[5], norms);
+                 primary[FVM].Sum + primary[FAI].Sum + primary[FAM].Sum, norms, missing);
+    computeIndex(primary[AM], kPrimaryIndexKeys[AM], allPresent({sp[4], sp[5]}), sp[4] + sp[5], norms, missing);
 
     const auto& ap = s.APDeltestSP;
     auto& composite = s.APIndex;
-    computeIndex(composite[0], kAPIndexKeys[0], allPresent({ap[0], ap[2]}), ap[0] + ap[2], norms);
-    computeIndex(composite[1], kAPIndexKeys[1], allPresent({ap[1], ap[3]}), ap[1] + ap[3], norms);
-    computeIndex(composite[2], kAPIndexKeys[2], allPresent({ap[4], ap[5]}), ap[4] + ap[5], norms);
+    computeIndex(composite[0], kAPIndexKeys[0], allPresent({ap[0], ap[2]}), ap[0] + ap[2], norms, missing);
+    computeIndex(composite[1], kAPIndexKeys[1], allPresent({ap[1], ap[3]}), ap[1] + ap[3], norms, missing);
+    computeIndex(composite[2], kAPIndexKeys[2], allPresent({ap[4], ap[5]}), ap[4] + ap[5], norms, missing);
     const bool retrievalComplete = allPresent({sp[10], sp[6], sp[8]});
     computeIndex(composite[3], kAPIndexKeys[3], retrievalComplete,
-                 retrievalComplete ? RetrievalDifference(sp[10], sp[6], sp[8]) : 0, norms);
+                 retrievalComplete ? RetrievalDifference(sp[10], sp[6], sp[8]) : 0, norms, missing);
+
+    // The record keeps zeros for such an index, which the pages show as "-"; the user is told once why.
+    if (messenger && !missing.text.empty())
+        messenger->show(kProgramCaption,
+                        "Indeksnormene mangler rad for " + missing.text + ". Disse indeksene vises uten indekspoeng.",
+                        MessageIcon::Warning, MessageButtons::Ok);
 }
 
 } // namespace vendrox

@@ -86,7 +86,7 @@ void ComputeScaledScores(TestRecord& record, NormSource& norms, Messenger& messe
         scoreGroup(group, referenceKey, group.spRef, norms, messenger);
     }
     ComputeCumulativePercentages(s);
-    ComputeIndexScores(record, norms);
+    ComputeIndexScores(record, norms, &messenger);
 }
 
 } // namespace vendrox

@@ -194,5 +194,25 @@ TEST_F(IndexScoresTest, AKeyWithoutRowsOrSumLeavesTheScoresCleared)
     EXPECT_TRUE(fixture.messenger().empty());
 }
 
+TEST_F(IndexScoresTest, TheScoringRunTellsOnceWhichIndexesHaveNoNormRow)
+{
+    fixture.exec("DELETE FROM INDEX_NORMER WHERE \"INDEX\"='AM'");
+    fixture.exec("DELETE FROM INDEX_NORMER WHERE \"INDEX\"='OVM' AND SKAL=20");
+    RecordingMessenger messenger;
+    ComputeIndexScores(record, norms, &messenger);
+    ASSERT_EQ(messenger.messages().size(), 1u);
+    const std::string& text = messenger.messages()[0].text;
+    EXPECT_NE(text.find("OVM (sum 20)"), std::string::npos) << text;
+    EXPECT_NE(text.find("AM (sum 20)"), std::string::npos) << text;
+    EXPECT_EQ(text.find("OAM"), std::string::npos) << text;
+    EXPECT_EQ(record.scores.PrimäraIndex[AM].IK, 0); // the record is what it always was
+
+    messenger.clear();
+    fixture.exec("DELETE FROM INDEX_NORMER");
+    testing::insertFixtureIndexNorms(fixture);
+    ComputeIndexScores(record, norms, &messenger);
+    EXPECT_TRUE(messenger.empty());
+}
+
 } // namespace
 } // namespace vendrox
