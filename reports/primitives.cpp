@@ -5,6 +5,8 @@
 #include <QPaintDevice>
 #include <QPainter>
 
+#include <memory>
+
 #include "reports/report_fonts.h"
 
 namespace vendrox {
@@ -30,16 +32,135 @@ qsizetype wordEnd(const QString& text, qsizetype pos)
     return pos;
 }
 
-void drawLine(QPainter& painter, const QFontMetrics& metrics, int anchorX, int y, const QString& line, TextAlign align)
+// The measurements of one font on devices of one resolution: its metrics, the widths of the texts drawn in it and
+// the line breaks WrapText found. The pages draw the same texts on every paint (smooth scrolling repaints them
+// all), so each is measured once for the life of the font and resolution rather than on every paint.
+struct FontKey
+{
+    QFont font;
+    int dpiX;
+    int dpiY;
+
+    friend bool operator==(const FontKey&, const FontKey&) = default;
+};
+
+size_t qHash(const FontKey& key, size_t seed = 0)
+{
+    return qHashMulti(seed, key.font, key.dpiX, key.dpiY);
+}
+
+struct WrapKey
+{
+    QString text;
+    int firstWidth; // available width of the first line
+    int laterWidth; // of the later lines
+
+    friend bool operator==(const WrapKey&, const WrapKey&) = default;
+};
+
+size_t qHash(const WrapKey& key, size_t seed = 0)
+{
+    return qHashMulti(seed, key.text, key.firstWidth, key.laterWidth);
+}
+
+struct Line
+{
+    qsizetype start;
+    qsizetype length; // with the blank that ends the line
+    int width;        // of the drawn text
+};
+
+class FontMeasure
+{
+public:
+    FontMeasure(const QFont& font, const QPaintDevice* device) : m_metrics(font, device)
+    {
+        m_advance = m_metrics.height() + std::max(0, m_metrics.leading()) + 2;
+    }
+
+    int ascent() const { return m_metrics.ascent(); }
+    int advance() const { return m_advance; }
+
+    int width(const QString& text)
+    {
+        auto it = m_widths.constFind(text);
+        if (it != m_widths.constEnd())
+            return *it;
+        if (m_widths.size() > kMaxEntries)
+            m_widths.clear();
+        const int w = m_metrics.horizontalAdvance(text);
+        m_widths.insert(text, w);
+        return w;
+    }
+
+    const QList<Line>& lines(const QString& text, int firstWidth, int laterWidth)
+    {
+        const WrapKey key{text, firstWidth, laterWidth};
+        auto it = m_layouts.constFind(key);
+        if (it != m_layouts.constEnd())
+            return *it;
+        if (m_layouts.size() > kMaxEntries)
+            m_layouts.clear();
+        return *m_layouts.insert(key, breakLines(text, firstWidth, laterWidth));
+    }
+
+private:
+    static constexpr qsizetype kMaxEntries = 20000;
+
+    // Words go on a line while the line stays narrower than its width; the first word always does.
+    QList<Line> breakLines(const QString& text, int firstWidth, int laterWidth) const
+    {
+        QList<Line> lines;
+        const qsizetype n = text.size();
+        qsizetype start = skipBlanks(text, 0);
+        int available = firstWidth;
+        while (start < n) {
+            qsizetype lineEnd = wordEnd(text, start);
+            while (m_metrics.horizontalAdvance(text.mid(start, lineEnd - start)) < available) {
+                const qsizetype next = skipBlanks(text, lineEnd);
+                if (next == n)
+                    break;
+                const qsizetype candidate = wordEnd(text, next);
+                if (m_metrics.horizontalAdvance(text.mid(start, candidate - start)) >= available)
+                    break;
+                lineEnd = candidate;
+            }
+            // The blank in which the line ends is drawn with it.
+            const qsizetype drawnEnd = lineEnd < n ? lineEnd + 1 : lineEnd;
+            lines.append({start, drawnEnd - start, m_metrics.horizontalAdvance(text.mid(start, drawnEnd - start))});
+            available = laterWidth;
+            start = skipBlanks(text, lineEnd);
+        }
+        return lines;
+    }
+
+    QFontMetrics m_metrics;
+    int m_advance = 0;
+    QHash<QString, int> m_widths;
+    QHash<WrapKey, QList<Line>> m_layouts;
+};
+
+FontMeasure& measureFor(const QFont& font, const QPaintDevice* device)
+{
+    // Kept for the life of the program: a few dozen fonts at most.
+    static QHash<FontKey, std::shared_ptr<FontMeasure>> measures;
+    const FontKey key{font, device ? device->logicalDpiX() : 96, device ? device->logicalDpiY() : 96};
+    auto it = measures.constFind(key);
+    if (it != measures.constEnd())
+        return **it;
+    return **measures.insert(key, std::make_shared<FontMeasure>(font, device));
+}
+
+void drawLine(QPainter& painter, int ascent, int anchorX, int y, const QString& line, int width, TextAlign align)
 {
     int x = anchorX;
-    if (align != TextAlign::Left) {
-        const int width = metrics.horizontalAdvance(line);
-        x = align == TextAlign::Right ? anchorX - width : anchorX - width / 2;
-    }
+    if (align == TextAlign::Right)
+        x = anchorX - width;
+    else if (align == TextAlign::Centre)
+        x = anchorX - width / 2;
     if (auto* sink = dynamic_cast<TextAnchorSink*>(painter.device()))
         sink->textAnchor(QPoint(anchorX, y), align);
-    painter.drawText(QPoint(x, y + metrics.ascent()), line);
+    painter.drawText(QPoint(x, y + ascent), line);
 }
 
 struct FitKey
@@ -110,44 +231,30 @@ QFont fitFont(const QPaintDevice* device, int height, bool bold, bool italic, bo
 int WrapText(QPainter& painter, int y, const QString& text, int left, int right, bool draw, int nextLeft,
              TextAlign align)
 {
-    const QFontMetrics metrics(painter.font(), painter.device());
-    const int advance = metrics.height() + std::max(0, metrics.leading()) + 2;
-    const qsizetype n = text.size();
-
-    qsizetype start = skipBlanks(text, 0);
-    if (start == n)
-        return y + advance;
-
-    int anchorX = left;
-    while (start < n) {
-        const int available = right - anchorX;
-        // The first word always belongs to the line; later words while the line stays narrower than the width.
-        qsizetype lineEnd = wordEnd(text, start);
-        while (metrics.horizontalAdvance(text.mid(start, lineEnd - start)) < available) {
-            const qsizetype next = skipBlanks(text, lineEnd);
-            if (next == n)
-                break;
-            const qsizetype candidate = wordEnd(text, next);
-            if (metrics.horizontalAdvance(text.mid(start, candidate - start)) >= available)
-                break;
-            lineEnd = candidate;
+    FontMeasure& measure = measureFor(painter.font(), painter.device());
+    const int laterLeft = nextLeft != 0 ? nextLeft : left;
+    const QList<Line>& lines = measure.lines(text, right - left, right - laterLeft);
+    // An empty text (or blanks only) still takes one line.
+    if (lines.isEmpty())
+        return y + measure.advance();
+    if (draw) {
+        int anchorX = left;
+        int lineY = y;
+        for (const Line& line : lines) {
+            const QString drawn =
+                line.start == 0 && line.length == text.size() ? text : text.mid(line.start, line.length);
+            drawLine(painter, measure.ascent(), anchorX, lineY, drawn, line.width, align);
+            lineY += measure.advance();
+            anchorX = laterLeft;
         }
-        if (draw) {
-            // The blank in which the line ends is drawn with it.
-            const qsizetype drawnEnd = lineEnd < n ? lineEnd + 1 : lineEnd;
-            drawLine(painter, metrics, anchorX, y, text.mid(start, drawnEnd - start), align);
-        }
-        y += advance;
-        if (nextLeft != 0)
-            anchorX = nextLeft;
-        start = skipBlanks(text, lineEnd);
     }
-    return y;
+    return y + static_cast<int>(lines.size()) * measure.advance();
 }
 
 void DrawText(QPainter& painter, int x, int y, const QString& text, TextAlign align)
 {
-    drawLine(painter, QFontMetrics(painter.font(), painter.device()), x, y, text, align);
+    FontMeasure& measure = measureFor(painter.font(), painter.device());
+    drawLine(painter, measure.ascent(), x, y, text, align == TextAlign::Left ? 0 : measure.width(text), align);
 }
 
 QFont FitFontToWidth(QPainter& painter, int height, bool bold, bool italic, bool underline, const QString& face,
