@@ -8,6 +8,7 @@
 #include "app/main_window.h"
 #include "app/person_form.h"
 #include "app/string_table.h"
+#include "reports/person_texts.h"
 
 namespace vendrox {
 
@@ -69,7 +70,7 @@ void ResultsScreen::paint(QPainter& painter)
     const int y2 = t + 27;
     w = label(20, y2, loadString(28));
     int x = w + 25;
-    x += value(x, y2, loadString(p.SEX == 1 ? 42 : 41)) + 20;
+    x += value(x, y2, sexText(p.SEX)) + 20;
     x += label(x, y2, loadString(27)) + 5;
     x += value(x, y2, ageText(TestAge(p.TESTDATE, p.BORNDATE))) + 20;
     x += label(x, y2, loadString(25)) + 5;

@@ -215,6 +215,9 @@ TEST_F(PagesTest, TheSequenceDrawsItsTitlesInCatalogueOrder)
         previous = t.top();
     }
     EXPECT_EQ(drawn.text(str(StrCoverTitle)).top(), 0);
+    // The primary index page's title stands 90 below the cover's last line (20 + 50 + 20).
+    const RecordedText& lastLine = drawn.text(QStringLiteral("Høyre"));
+    EXPECT_EQ(drawn.text(str(StrIndexPageTitle)).top(), lastLine.top() + advanceOf(lastLine, drawn.device.get()) + 90);
     // The composites follow the process measures without a title of their own.
     EXPECT_EQ(drawn.device->find(str(StrAuditoryProcessMeasures)).size(), 2u);
 }
