@@ -1,6 +1,7 @@
 // One full paint of the report pages as the page view does it (offscreen, a page view of 984 x 516 pixels, all
 // pages drawn from the top), against a floor measured in the same run: the same texts and rules, with their
-// fonts made once, drawn straight onto the same image. Prints the medians, their ratio and the target.
+// fonts made once and set only when they change, drawn straight onto the same image. Prints the medians, their ratio
+// and the target.
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QImage>
@@ -120,8 +121,12 @@ int main(int argc, char** argv)
         view.fill(Qt::white);
         {
             QPainter painter(&view);
+            const QFont* current = nullptr;
             for (const FloorText& t : texts) {
-                painter.setFont(t.font);
+                if (!current || !(*current == t.font)) {
+                    painter.setFont(t.font);
+                    current = &t.font;
+                }
                 painter.drawText(t.baseline, t.text);
             }
             for (const QLine& l : lines)
