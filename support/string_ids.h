@@ -107,6 +107,45 @@ enum StringId : int
     StrHandBoth = 693,
     StrHandUndetermined = 694,
 
+    // profile graphs (the column labels hold their two lines separated by a line break)
+    StrGraphImmediateMemory = 700,
+    StrGraphGeneralMemory = 701,
+    StrGraphWorkingMemory = 702,
+    StrGraphAuditory = 703,
+    StrGraphVisual = 704,
+    StrGraphScaled = 705,
+    StrGraphPoints = 706,
+    StrScaledColumnFirst = 707, // 707 to 717: the eleven columns of the scaled score profile, left to right
+    StrIndexProfileTitle = 740,
+    StrIndexColumnFirst = 741, // 741 to 748: UAH, UVH, UH, USAH, USVH, USAG, GH, AM
+    StrPercentileProfileTitle = 750,
+    StrPercentileColumnFirst = 751, // 751 to 754: the four auditory process composites
+
+    // discrepancy pages; the numbers whose 6xx place the table pages hold are moved to 7xx
+    StrDiscrepancyTitle = 56,
+    StrDifference = 132,
+    StrSignificance = 133,
+    StrFrequencyInNormGroup = 134,
+    StrNsFootnote = 135,
+    StrFrequencyFootnote = 136,
+    StrIndexScoreDifferences = 722,
+    StrDiscrepancyPrimaryIndexes = 726,
+    StrCritical = 727,
+    StrSignificanceOwnGroup = 728,
+    StrSignificanceWholeGroup = 729,
+    StrMethodPredictedActual = 730,
+    StrMethodSimple = 731,
+    StrIqLineFSIQ = 733, // 733 to 735: FSIQ, VIQ, UIQ
+    StrAbilityMemoryTitle = 736,
+    StrIqKindFSIQ = 774, // 774 to 776: FSIQ, VIQ, UIQ
+    StrAbilityPrimaryIndexes = 780,
+    StrMemoryIndexScore = 781,
+    StrPredicted = 782,
+    StrActual = 783,
+    StrSimple = 784,
+    StrAbilityDifference = 785,
+    StrCriticalValue = 787,
+
     // the program's own texts
     StrDemoNorms = 950,
     StrPageNumber = 951,
