@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <functional>
 
 #include "app/main_window.h"
 #include "app/person_form.h"
@@ -96,6 +97,65 @@ bool saveReportPages(const ReportSnapshot& snapshot, const QDir& folder)
     return ok;
 }
 
+// Each graph and discrepancy page alone, where the page sequence puts it, 800 units wide: on screen, on paper
+// and, for the graphs, on paper without colours.
+bool saveGraphAndDiscrepancyPages(const ReportSnapshot& snapshot, const QDir& folder)
+{
+    using Draw = std::function<int(QPainter&, const ReportSnapshot&, bool)>;
+    auto page = [](PageFunction function) {
+        return Draw([function](QPainter& painter, const ReportSnapshot& s, bool print) {
+            return function(painter, s, 20, 50, print ? 750 : 600, print);
+        });
+    };
+    struct Page
+    {
+        const char* name;
+        Draw draw;
+        bool graph;
+    };
+    const Page pages[] = {
+        {"03-index-profile", page(drawIndexProfilePage), true},
+        {"05-scaled-score-profile",
+         [](QPainter& painter, const ReportSnapshot& s, bool print) {
+             return drawScaledScoreProfile(painter, s, 50 - 59, 62, 500, 330, print);
+         },
+         true},
+        {"06-index-discrepancies", page(drawIndexDiscrepancyPage), false},
+        {"07-ability-memory", page(drawAbilityMemoryPage), false},
+        {"10-percentile-profile",
+         [](QPainter& painter, const ReportSnapshot& s, bool print) {
+             return drawPercentileProfile(painter, s, 50, 10, 500, 381, print);
+         },
+         true},
+    };
+    struct Mode
+    {
+        const char* name;
+        bool print;
+        bool monochrome;
+    };
+    const Mode modes[] = {{"screen", false, false}, {"print", true, false}, {"print-mono", true, true}};
+    bool ok = true;
+    for (const Page& p : pages) {
+        for (const Mode& mode : modes) {
+            if (mode.monochrome && !p.graph)
+                continue;
+            ReportSnapshot s = snapshot;
+            s.options.monochrome = mode.monochrome;
+            QImage image(800, 1000, QImage::Format_RGB32);
+            image.fill(Qt::white);
+            int bottom = 0;
+            {
+                QPainter painter(&image);
+                bottom = p.draw(painter, s, mode.print);
+            }
+            const QString name = QStringLiteral("10-page-%1-%2").arg(QLatin1String(p.name), QLatin1String(mode.name));
+            ok = saveImage(image.copy(0, 0, image.width(), std::min(image.height(), bottom + 20)), folder, name) && ok;
+        }
+    }
+    return ok;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -180,6 +240,7 @@ int main(int argc, char** argv)
     ReportSnapshot snapshot = makeReportSnapshot(context.record(), reportOptions);
     computeDiscrepancyRows(snapshot, norms);
     ok = saveReportPages(snapshot, folder) && ok;
+    ok = saveGraphAndDiscrepancyPages(snapshot, folder) && ok;
 
     window.sendCommand(command::Button1);
     ok = save(window, folder, QStringLiteral("4-earlier-tests")) && ok;

@@ -23,12 +23,10 @@ namespace {
 const QString kGraphFace = QStringLiteral("Arial");
 const QColor kGraphGreen(102, 138, 57);
 
-// A text is anchored at a point and never wrapped: the wrap edge lies far beyond any device.
-constexpr int kNoWrap = 1'000'000;
-
+// Graph texts stand at their anchor on one line, never wrapped.
 void drawAt(QPainter& painter, int x, int y, const QString& text, TextAlign align = TextAlign::Centre)
 {
-    WrapText(painter, y, text, x, x + kNoWrap, true, 0, align);
+    DrawText(painter, x, y, text, align);
 }
 
 int textHeight(const QPainter& painter)
