@@ -37,6 +37,8 @@ TestRecord sampleRecord()
         r.test[i] = i % 9 == 4 ? MissingScore : i % 20;
     ScoreResults& s = r.scores;
     s.AgeGroupKey = "Ålder 70-74";
+    s.AgeGroupNumber = 10;
+    r.test[Glaumor_HIK] = 104;
     for (size_t i = 0; i < kOrdinarieCount; ++i) {
         s.OrdinarieRP[i] = static_cast<int32_t>(20 + i);
         s.OrdinarieSP[i] = static_cast<int32_t>(5 + i);
@@ -67,6 +69,26 @@ TestRecord sampleRecord()
     return r;
 }
 
+// The prediction tables of the ability-memory page: IQ 40 to 160, each index predicted as the IQ itself.
+class PredictionTable : public NormSource
+{
+public:
+    bool LookupNormRow(std::string_view, std::string_view, NormThresholds&) override { return false; }
+    int LookupIndexRange(std::string_view, int32_t&, int32_t&) override { return LookupNoRow; }
+    int LookupIndexRow(int32_t, IndexResult&, std::string_view) override { return LookupNoRow; }
+    int LookupPredictionRange(int, int32_t& maxIq, int32_t& minIq) override
+    {
+        maxIq = 160;
+        minIq = 40;
+        return LookupRow;
+    }
+    int LookupPredictedScores(int, int32_t iq, PredictedMemoryScores& scores) override
+    {
+        scores.fill(iq);
+        return LookupRow;
+    }
+};
+
 struct FloorText
 {
     QFont font;
@@ -90,7 +112,10 @@ int main(int argc, char** argv)
 
     ReportOptions options;
     options.ageGroupLabel = ageGroupLabelForKey("Ålder 70-74");
-    const ReportSnapshot snapshot = makeReportSnapshot(sampleRecord(), options);
+    ReportSnapshot snapshot = makeReportSnapshot(sampleRecord(), options);
+    // The discrepancy pages draw their rows, computed before painting as the results screen does.
+    PredictionTable predictions;
+    computeDiscrepancyRows(snapshot, predictions);
     QImage view(984, 516, QImage::Format_ARGB32_Premultiplied);
 
     // What one paint draws, for the floor.
