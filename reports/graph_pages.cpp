@@ -7,8 +7,10 @@
 #include <QPainter>
 #include <QStringList>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <span>
 
 #include "reports/graph_geometry.h"
 #include "reports/pages.h"
@@ -188,6 +190,7 @@ int drawScaledScoreProfile(QPainter& painter, const ReportSnapshot& snapshot, in
 
     painter.setPen(pens.text);
     painter.setFont(titleFont);
+    // From here on T is the group titles' text height, for the column and axis labels as well.
     const int T = textHeight(painter);
     drawAt(painter, x + 4 * W - 1, y - 2 * T + 7, loadString(StrGraphImmediateMemory));
     drawAt(painter, x + 2 * W + 13 * W / 2 - 1, y - 2 * T + 7, loadString(StrGraphGeneralMemory));

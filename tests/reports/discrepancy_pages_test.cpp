@@ -446,6 +446,32 @@ TEST(DiscrepancyPages, RowsAreComputedBeforePaintingAndNoPaintLooksUp)
     EXPECT_EQ(row.at(10), QStringLiteral("37.5%"));
 }
 
+TEST(DiscrepancyPages, AFailingLookupIsShownOnceWhenTheRowsAreComputed)
+{
+    vendrox::testing::TestDatabase fixture;
+    fixture.exec("DROP TABLE B1");
+    OdbcNormSource norms(fixture.db());
+    TestRecord record;
+    record.test.raw.fill(MissingScore);
+    record.test[Glaumor_HIK] = 104;
+    record.scores.AgeGroupNumber = 1;
+    for (IndexResult& index : record.scores.PrimäraIndex)
+        index.IK = 100;
+    ReportSnapshot snapshot = makeReportSnapshot(record, ReportOptions{});
+    computeDiscrepancyRows(snapshot, norms);
+    EXPECT_EQ(fixture.messenger().messages().size(), 1u);
+
+    // Painting, however often, asks nothing and shows nothing more; the page shows the rows without prediction.
+    RecordingPaintDevice device(QSize(800, 12000));
+    {
+        QPainter painter(&device);
+        for (int paint = 0; paint < 3; ++paint)
+            DrawReportPages(painter, snapshot, 0, 50, 600, false);
+    }
+    EXPECT_EQ(fixture.messenger().messages().size(), 1u);
+    EXPECT_NE(device.first(QStringLiteral("Forskjell mellom kognitiv evne og hukommelsekapasitet")), nullptr);
+}
+
 TEST(ReportSequence, AllThirteenPagesInTheirPlaces)
 {
     ReportSnapshot snapshot = snapshotWithRows();
