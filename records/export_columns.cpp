@@ -29,12 +29,12 @@ const char* const kExportEntryTexts[kExportEntryCount] = {
     "Råpoeng deltester",
 };
 
-namespace {
-
-const char* const kPersonColumns[kExportPersonEntryCount] = {
+const char* const kExportPersonColumns[kExportPersonEntryCount] = {
     "NAVN",    "ADRESSE", "TFN",      "NASJON", "MORSMAL",  "UTDANN",   "TEST_VED",
     "TESTLED", "TESTDAT", "FODELSED", "ALDER",  "KON_1M2K", "HAN_1V2H", "ANNET",
 };
+
+namespace {
 
 const char* const kPrimaryIndexNames[kPrimaryIndexCount] = {"UAH", "UVH", "UH", "USAH", "USVH", "USAG", "GH", "AM"};
 
@@ -131,6 +131,45 @@ void appendField(std::string& line, std::string_view text)
 {
     line.append(text);
     line.push_back('\t');
+}
+
+// A stored text as one field: a tab, carriage return or line feed in it becomes a blank.
+void appendTextField(std::string& line, std::string_view text)
+{
+    const size_t start = line.size();
+    line.append(text);
+    for (size_t i = start; i < line.size(); ++i) {
+        if (line[i] == '\t' || line[i] == '\r' || line[i] == '\n')
+            line[i] = ' ';
+    }
+    line.push_back('\t');
+}
+
+// The text of a person entry that holds one, else nullptr.
+const std::string* personText(const PersonalData& p, int entry)
+{
+    switch (entry) {
+    case ExportNavn:
+        return &p.NAMN;
+    case ExportAdresse:
+        return &p.ADRESS;
+    case ExportTelefon:
+        return &p.TELEFON;
+    case ExportNasjonalitet:
+        return &p.NATIONALITET;
+    case ExportMorsmal:
+        return &p.HOMELANGUAGE;
+    case ExportUtdanning:
+        return &p.UTBILDNING;
+    case ExportTestetVed:
+        return &p.TESTAD_VID;
+    case ExportTestleder:
+        return &p.TESTLEDARE;
+    case ExportAnnet:
+        return &p.OTHER;
+    default:
+        return nullptr;
+    }
 }
 
 void appendInt(std::string& line, int32_t value)
@@ -239,7 +278,7 @@ std::vector<std::string> exportColumnNames(const ExportSelection& selection)
     names.emplace_back("NID");
     for (int entry = 0; entry < kExportPersonEntryCount; ++entry) {
         if (selection.test(static_cast<size_t>(entry)))
-            names.emplace_back(kPersonColumns[entry]);
+            names.emplace_back(kExportPersonColumns[entry]);
     }
     if (exportNeedsScoring(selection))
         names.emplace_back("NORMGRP");
@@ -300,31 +339,11 @@ void appendExportRecord(std::string& line, const TestRecord& record, const Expor
             line.push_back('\t');
             continue;
         }
+        if (const std::string* text = personText(p, entry)) {
+            appendTextField(line, *text);
+            continue;
+        }
         switch (entry) {
-        case ExportNavn:
-            appendField(line, p.NAMN);
-            break;
-        case ExportAdresse:
-            appendField(line, p.ADRESS);
-            break;
-        case ExportTelefon:
-            appendField(line, p.TELEFON);
-            break;
-        case ExportNasjonalitet:
-            appendField(line, p.NATIONALITET);
-            break;
-        case ExportMorsmal:
-            appendField(line, p.HOMELANGUAGE);
-            break;
-        case ExportUtdanning:
-            appendField(line, p.UTBILDNING);
-            break;
-        case ExportTestetVed:
-            appendField(line, p.TESTAD_VID);
-            break;
-        case ExportTestleder:
-            appendField(line, p.TESTLEDARE);
-            break;
         case ExportTestdato:
             appendDate(line, p.TESTDATE);
             break;
@@ -345,15 +364,12 @@ void appendExportRecord(std::string& line, const TestRecord& record, const Expor
         case ExportHandpreferanse:
             appendInt(line, p.HANDEDNESS);
             break;
-        case ExportAnnet:
-            appendField(line, p.OTHER);
-            break;
         default:
             break;
         }
     }
     if (exportNeedsScoring(selection))
-        appendField(line, s.AgeGroupKey);
+        appendTextField(line, s.AgeGroupKey);
     // An index that was not computed is written as its cleared record.
     if (selection.test(ExportPrimaryIndexes)) {
         for (const IndexResult& index : s.PrimäraIndex) {
@@ -415,6 +431,31 @@ int toCodePage1252(std::string_view utf8, std::string& out)
         }
     }
     return replaced;
+}
+
+bool fitsCodePage1252(std::string_view utf8)
+{
+    size_t pos = 0;
+    while (pos < utf8.size()) {
+        char32_t c = 0;
+        const size_t length = decodeUtf8(utf8, pos, c);
+        if (length == 0 || codePage1252Byte(c) < 0)
+            return false;
+        pos += length;
+    }
+    return true;
+}
+
+int firstPersonEntryBeyondCodePage1252(const PersonalData& personal, const ExportSelection& selection)
+{
+    for (int entry = 0; entry < kExportPersonEntryCount; ++entry) {
+        if (!selection.test(static_cast<size_t>(entry)))
+            continue;
+        const std::string* text = personText(personal, entry);
+        if (text && !fitsCodePage1252(*text))
+            return entry;
+    }
+    return -1;
 }
 
 int appendEncodedLine(std::string& out, std::string_view utf8, ExportEncoding encoding)

@@ -49,6 +49,8 @@ bool exportNeedsScoring(const ExportSelection& selection);
 
 // The list texts of the twenty entries (UTF-8).
 extern const char* const kExportEntryTexts[kExportEntryCount];
+// The header names of the person entries 0..13.
+extern const char* const kExportPersonColumns[kExportPersonEntryCount];
 
 // The header names of the selected columns in file order, NID first (UTF-8).
 std::vector<std::string> exportColumnNames(const ExportSelection& selection);
@@ -62,7 +64,8 @@ struct ExportLineOptions
 // Appends the header: every name followed by a tab, no line end (UTF-8).
 void appendExportHeader(std::string& line, const ExportSelection& selection);
 // Appends one test's fields, each followed by a tab, no line end (UTF-8). The score columns are read from
-// record.scores as they stand.
+// record.scores as they stand. Fields are not quoted, so a tab, carriage return or line feed inside a text is
+// written as a blank: it would otherwise shift the columns or split the line.
 void appendExportRecord(std::string& line, const TestRecord& record, const ExportSelection& selection,
                         const ExportLineOptions& options = {});
 
@@ -78,5 +81,9 @@ int appendEncodedLine(std::string& out, std::string_view utf8, ExportEncoding en
 
 // UTF-8 to code page 1252, '?' for what it lacks; returns how many characters were replaced.
 int toCodePage1252(std::string_view utf8, std::string& out);
+// Whether code page 1252 holds every character of utf8 (and utf8 is valid UTF-8).
+bool fitsCodePage1252(std::string_view utf8);
+// The first selected person entry whose text code page 1252 cannot hold, or -1.
+int firstPersonEntryBeyondCodePage1252(const PersonalData& personal, const ExportSelection& selection);
 
 } // namespace vendrox

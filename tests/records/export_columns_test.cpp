@@ -128,6 +128,40 @@ TEST(ExportColumnsTest, ValueFormats)
     EXPECT_EQ(g[13], "4");
 }
 
+TEST(ExportColumnsTest, TabsAndLineBreaksInsideATextBecomeBlanks)
+{
+    TestRecord record;
+    record.personal.ID = 8;
+    record.personal.NAMN = "Kari\tNordmann";
+    record.personal.ADRESS = "Storgata 1\r\n0155 Oslo";
+    record.personal.OTHER = "\n";
+    std::string line;
+    appendExportRecord(line, record, allExportEntries());
+    const std::vector<std::string> f = splitTabs(line);
+    ASSERT_EQ(f.size(), 181u);
+    EXPECT_EQ(f[1], "Kari Nordmann");
+    EXPECT_EQ(f[2], "Storgata 1  0155 Oslo");
+    EXPECT_EQ(f[14], " ");
+    EXPECT_EQ(line.find_first_of("\r\n"), std::string::npos);
+}
+
+TEST(ExportColumnsTest, TheFirstSelectedPersonTextBeyondCodePage1252)
+{
+    PersonalData p;
+    p.NAMN = "Åse Ødegård €";
+    p.TELEFON = "Ω";
+    p.OTHER = "\x81"; // not UTF-8
+    ExportSelection selection = allExportEntries();
+    EXPECT_EQ(firstPersonEntryBeyondCodePage1252(p, selection), ExportTelefon);
+    selection.reset(ExportTelefon);
+    EXPECT_EQ(firstPersonEntryBeyondCodePage1252(p, selection), ExportAnnet);
+    selection.reset(ExportAnnet);
+    EXPECT_EQ(firstPersonEntryBeyondCodePage1252(p, selection), -1);
+    EXPECT_STREQ(kExportPersonColumns[ExportTelefon], "TFN");
+    EXPECT_TRUE(fitsCodePage1252("Ÿ\t"));
+    EXPECT_FALSE(fitsCodePage1252("\xC3"));
+}
+
 TEST(ExportColumnsTest, CodePage1252)
 {
     struct Case
