@@ -145,8 +145,9 @@ void appendTextField(std::string& line, std::string_view text)
     line.push_back('\t');
 }
 
-// The text of a person entry that holds one, else nullptr.
-const std::string* personText(const PersonalData& p, int entry)
+} // namespace
+
+const std::string* exportPersonText(const PersonalData& p, int entry)
 {
     switch (entry) {
     case ExportNavn:
@@ -261,7 +262,10 @@ size_t decodeUtf8(std::string_view text, size_t pos, char32_t& c)
     return length;
 }
 
-} // namespace
+std::string* exportPersonText(PersonalData& personal, int entry)
+{
+    return const_cast<std::string*>(exportPersonText(static_cast<const PersonalData&>(personal), entry));
+}
 
 bool exportNeedsScoring(const ExportSelection& selection)
 {
@@ -339,7 +343,7 @@ void appendExportRecord(std::string& line, const TestRecord& record, const Expor
             line.push_back('\t');
             continue;
         }
-        if (const std::string* text = personText(p, entry)) {
+        if (const std::string* text = exportPersonText(p, entry)) {
             appendTextField(line, *text);
             continue;
         }
@@ -451,7 +455,7 @@ int firstPersonEntryBeyondCodePage1252(const PersonalData& personal, const Expor
     for (int entry = 0; entry < kExportPersonEntryCount; ++entry) {
         if (!selection.test(static_cast<size_t>(entry)))
             continue;
-        const std::string* text = personText(personal, entry);
+        const std::string* text = exportPersonText(personal, entry);
         if (text && !fitsCodePage1252(*text))
             return entry;
     }

@@ -44,6 +44,10 @@ inline ExportSelection allExportEntries()
 {
     return ExportSelection{}.set();
 }
+// The text of a person entry that holds one (entries 0..7 and 13), else nullptr.
+const std::string* exportPersonText(const PersonalData& personal, int entry);
+std::string* exportPersonText(PersonalData& personal, int entry);
+
 // Whether the selection writes NORMGRP and score columns (entries 14..19), so that each test must be scored.
 bool exportNeedsScoring(const ExportSelection& selection);
 

@@ -1,0 +1,293 @@
+#include "records/data_export.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+#include <algorithm>
+#include <array>
+#include <optional>
+#include <unordered_map>
+
+#include "scoring/scoring_run.h"
+#include "store/norm_cache.h"
+
+namespace vendrox {
+
+namespace {
+
+// Written to the file whenever this much has gathered.
+constexpr size_t kFlushBytes = size_t{1} << 16;
+// The scoring messages named one by one in the summary; the rest are counted.
+constexpr size_t kSummaryNotes = 12;
+
+constexpr SQLUSMALLINT kFirstRawColumn = 7;
+constexpr SQLUSMALLINT kFirstTextColumn = kFirstRawColumn + kRawScoreCount;
+
+// The person entries that are texts, in the order of their columns at the end of the query.
+constexpr std::array<int, 9> kTextEntries = {ExportNavn,         ExportAdresse,   ExportTelefon,
+                                             ExportNasjonalitet, ExportMorsmal,   ExportUtdanning,
+                                             ExportTestetVed,    ExportTestleder, ExportAnnet};
+
+// Numbers and dates first, bound once; the texts last, read per row (any length) and only when chosen.
+std::string exportQuery()
+{
+    std::string sql = "SELECT TESTPERSON.ID, SEX, AGE, TESTDATE, BORNDATE, HANDEDNESS";
+    for (int field : kRawFieldsInDbOrder)
+        sql += std::string(", ") + kRawFields[static_cast<size_t>(field)].column;
+    sql += ", NAMN, ADRESS, TELEFON, NATIONALITET, HOMELANGUAGE, UTBILDNING, TESTAD_VID, TESTLEDARE, OTHER "
+           "FROM TESTPERSON, TESTDATA WHERE TESTPERSON.ID = TESTDATA.PERSONALDATA_ID ORDER BY TESTPERSON.ID";
+    return sql;
+}
+
+// The bound columns of one row.
+struct BoundRow
+{
+    int32_t id = 0;
+    int32_t sex = 0;
+    int32_t age = 0;
+    SQL_DATE_STRUCT testDate{};
+    SQL_DATE_STRUCT bornDate{};
+    int32_t handedness = 0;
+    std::array<int32_t, kRawScoreCount> raw{};
+    std::array<SQLLEN, 6> personNull{};
+    std::array<SQLLEN, kRawScoreCount> rawNull{};
+
+    bool bind(Statement& stmt)
+    {
+        if (!stmt.bindColInt(1, &id, &personNull[0]) || !stmt.bindColInt(2, &sex, &personNull[1]) ||
+            !stmt.bindColInt(3, &age, &personNull[2]) || !stmt.bindColDate(4, &testDate, &personNull[3]) ||
+            !stmt.bindColDate(5, &bornDate, &personNull[4]) || !stmt.bindColInt(6, &handedness, &personNull[5]))
+            return false;
+        for (size_t i = 0; i < kRawScoreCount; ++i) {
+            if (!stmt.bindColInt(static_cast<SQLUSMALLINT>(kFirstRawColumn + i), &raw[i], &rawNull[i]))
+                return false;
+        }
+        return true;
+    }
+
+    // A column that holds no value reads as the store reads it: 0, a date of 0-0-0, a raw score not given.
+    void moveInto(TestRecord& record) const
+    {
+        PersonalData& p = record.personal;
+        p.ID = personNull[0] == SQL_NULL_DATA ? 0 : id;
+        p.SEX = personNull[1] == SQL_NULL_DATA ? 0 : sex;
+        p.AGE = personNull[2] == SQL_NULL_DATA ? 0 : age;
+        p.TESTDATE = personNull[3] == SQL_NULL_DATA ? Date{} : fromSqlDate(testDate);
+        p.BORNDATE = personNull[4] == SQL_NULL_DATA ? Date{} : fromSqlDate(bornDate);
+        p.HANDEDNESS = personNull[5] == SQL_NULL_DATA ? 0 : handedness;
+        for (size_t i = 0; i < kRawScoreCount; ++i)
+            record.test[kRawFieldsInDbOrder[i]] = rawNull[i] == SQL_NULL_DATA ? MissingScore : raw[i];
+    }
+};
+
+// Keeps the messages of one scoring run instead of showing them.
+class NoteCollector : public Messenger
+{
+public:
+    MessageAnswer show(const std::string&, const std::string& text, MessageIcon, MessageButtons buttons) override
+    {
+        if (std::find(m_current.begin(), m_current.end(), text) == m_current.end())
+            m_current.push_back(text);
+        switch (buttons) {
+        case MessageButtons::YesNo:
+            return MessageAnswer::No;
+        case MessageButtons::OkCancel:
+            return MessageAnswer::Cancel;
+        case MessageButtons::Ok:
+            break;
+        }
+        return MessageAnswer::Ok;
+    }
+
+    // Counts this test's distinct messages into notes.
+    void endTest(std::vector<ScoringNote>& notes)
+    {
+        for (std::string& text : m_current) {
+            auto [it, added] = m_index.try_emplace(text, notes.size());
+            if (added)
+                notes.push_back(ScoringNote{std::move(text), 0});
+            ++notes[it->second].tests;
+        }
+        m_current.clear();
+    }
+
+private:
+    std::vector<std::string> m_current;
+    std::unordered_map<std::string, size_t> m_index;
+};
+
+bool countTests(Database& db, int& total)
+{
+    Statement stmt(db);
+    if (!stmt.execDirect("SELECT COUNT(*) FROM TESTPERSON, TESTDATA WHERE TESTPERSON.ID = TESTDATA.PERSONALDATA_ID"))
+        return false;
+    if (stmt.fetch() != FetchResult::Row)
+        return false;
+    int32_t count = 0;
+    if (!stmt.getInt(1, count))
+        return false;
+    total = std::max(count, 0);
+    return true;
+}
+
+// Writes the whole file; the caller commits it on Written and drops it otherwise.
+void writeTests(Database& db, QSaveFile& file, const DataExportOptions& options, ExportProgress* progress,
+                DataExportResult& result)
+{
+    auto stop = [&result](DataExportStatus status) { result.status = status; };
+    const ExportSelection& selection = options.selection;
+    std::string fields;
+    std::string out;
+    auto flush = [&]() {
+        if (out.empty())
+            return true;
+        if (file.write(out.data(), static_cast<qint64>(out.size())) != static_cast<qint64>(out.size())) {
+            result.fileError = file.errorString().toStdString();
+            return false;
+        }
+        out.clear();
+        return true;
+    };
+
+    appendExportHeader(fields, selection);
+    appendEncodedLine(out, fields, options.encoding);
+
+    int total = 0;
+    if (!countTests(db, total))
+        return stop(DataExportStatus::DatabaseError);
+    std::optional<CachedNormSource> norms;
+    if (exportNeedsScoring(selection)) {
+        norms.emplace(db);
+        if (!norms->load())
+            return stop(DataExportStatus::DatabaseError);
+    }
+    if (progress && !progress->advance(0, total))
+        return stop(DataExportStatus::Cancelled);
+
+    Statement stmt(db);
+    BoundRow row;
+    if (!stmt.prepare(exportQuery()) || !row.bind(stmt) || !stmt.execute())
+        return stop(DataExportStatus::DatabaseError);
+
+    NoteCollector collector;
+    TestRecord record;
+    for (;;) {
+        const FetchResult fetched = stmt.fetch();
+        if (fetched == FetchResult::NoRow)
+            break;
+        if (fetched == FetchResult::Error)
+            return stop(DataExportStatus::DatabaseError);
+        row.moveInto(record);
+        for (size_t i = 0; i < kTextEntries.size(); ++i) {
+            const int entry = kTextEntries[i];
+            std::string* text = exportPersonText(record.personal, entry);
+            if (!selection.test(static_cast<size_t>(entry))) {
+                text->clear();
+                continue;
+            }
+            if (!stmt.getText(static_cast<SQLUSMALLINT>(kFirstTextColumn + i), *text))
+                return stop(DataExportStatus::DatabaseError);
+        }
+        if (options.encoding == ExportEncoding::CodePage1252Crlf) {
+            const int entry = firstPersonEntryBeyondCodePage1252(record.personal, selection);
+            if (entry >= 0) {
+                result.personId = record.personal.ID;
+                result.column = kExportPersonColumns[entry];
+                return stop(DataExportStatus::TextNotEncodable);
+            }
+        }
+        if (norms) {
+            record.scores = ScoreResults{};
+            ScoreTest(record, *norms, collector);
+            collector.endTest(result.scoringNotes);
+        }
+        fields.clear();
+        appendExportRecord(fields, record, selection);
+        if (appendEncodedLine(out, fields, options.encoding) != 0) {
+            // Only the age group key is left that could hold such a character.
+            result.personId = record.personal.ID;
+            result.column = "NORMGRP";
+            return stop(DataExportStatus::TextNotEncodable);
+        }
+        ++result.tests;
+        if (out.size() >= kFlushBytes && !flush())
+            return stop(DataExportStatus::FileError);
+        if (progress && !progress->advance(result.tests, std::max(total, result.tests)))
+            return stop(DataExportStatus::Cancelled);
+    }
+    if (!flush())
+        return stop(DataExportStatus::FileError);
+    result.status = DataExportStatus::Written;
+}
+
+} // namespace
+
+DataExportResult WriteExport(Database& db, const std::string& path, const DataExportOptions& options,
+                             ExportProgress* progress)
+{
+    DataExportResult result;
+    if (options.selection.none()) {
+        result.status = DataExportStatus::NothingSelected;
+        return result;
+    }
+    // A new temporary file beside the final name; it is removed again unless it is committed.
+    QSaveFile file(QFile::decodeName(path.c_str()));
+    if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+        result.status = DataExportStatus::FileError;
+        result.fileError = file.errorString().toStdString();
+        return result;
+    }
+    writeTests(db, file, options, progress, result);
+    if (result.status != DataExportStatus::Written) {
+        file.cancelWriting();
+        result.tests = 0;
+        return result;
+    }
+    if (!file.commit()) {
+        result.status = DataExportStatus::FileError;
+        result.fileError = file.errorString().toStdString();
+        result.tests = 0;
+    }
+    return result;
+}
+
+std::string dataExportFailureText(const DataExportResult& result)
+{
+    switch (result.status) {
+    case DataExportStatus::Written:
+        return {};
+    case DataExportStatus::NothingSelected:
+        return "Velg den informasjonen som skal eksporteres.";
+    case DataExportStatus::FileError:
+        return "Filen kunne ikke skrives: " + result.fileError;
+    case DataExportStatus::DatabaseError:
+        return "Eksporten ble avbrutt av en feil i databasen. Ingen fil ble skrevet; en eldre fil med samme navn er "
+               "urørt.";
+    case DataExportStatus::TextNotEncodable:
+        return "Feltet " + result.column + " hos testperson " + std::to_string(result.personId) +
+               " har tegn som eksportfilens tegnsett (Windows-1252) ikke har. Eksporten ble stoppet, og ingen fil "
+               "ble skrevet. Rett teksten, eller eksporter uten dette feltet.";
+    case DataExportStatus::Cancelled:
+        return "Eksporten ble avbrutt. Ingen fil ble skrevet; en eldre fil med samme navn er urørt.";
+    }
+    return {};
+}
+
+std::string scoringSummaryText(const std::vector<ScoringNote>& notes)
+{
+    if (notes.empty())
+        return {};
+    std::string text = "Filen er skrevet, men poengberegningen ga disse meldingene:\n";
+    const size_t shown = std::min(notes.size(), kSummaryNotes);
+    for (size_t i = 0; i < shown; ++i) {
+        const int tests = notes[i].tests;
+        text += "\n" + notes[i].text + " (" + std::to_string(tests) + (tests == 1 ? " test)" : " tester)");
+    }
+    if (notes.size() > shown) {
+        const size_t more = notes.size() - shown;
+        text += "\n… og " + std::to_string(more) + (more == 1 ? " melding til." : " meldinger til.");
+    }
+    return text;
+}
+
+} // namespace vendrox
