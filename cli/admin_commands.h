@@ -12,6 +12,7 @@ struct Context
 {
     std::string databasePath; // --db FILE, else Vendrox.db in the working folder
     Messenger& messenger;
+    bool databaseChosen = false; // whether --db was given
 };
 
 using Arguments = std::vector<std::string>;
@@ -20,5 +21,6 @@ using Arguments = std::vector<std::string>;
 int runInit(const Context& context, const Arguments& args);
 int runDemo(const Context& context, const Arguments& args);
 int runUser(const Context& context, const Arguments& args);
+int runExport(const Context& context, const Arguments& args);
 
 } // namespace vendrox::admin

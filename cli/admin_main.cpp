@@ -26,6 +26,8 @@ const Command kCommands[] = {
     {"demo", "demo FILE", "create a new database with synthetic demo norms", vendrox::admin::runDemo},
     {"user", "user add|passwd|remove NAME", "add or remove a user, or set a password (user list: list them)",
      vendrox::admin::runUser},
+    {"export", "export [--entries LIST] FILE", "write every stored test to a tab-separated file (export --help)",
+     vendrox::admin::runExport},
 };
 
 void printUsage(FILE* out)
@@ -33,7 +35,8 @@ void printUsage(FILE* out)
     std::fprintf(out, "usage: vendrox-admin [--db FILE] COMMAND [ARGS]\n\ncommands:\n");
     for (const Command& c : kCommands)
         std::fprintf(out, "  %-28s %s\n", c.usage, c.summary);
-    std::fprintf(out, "\n--db FILE names the database (default: Vendrox.db in the working folder).\n");
+    std::fprintf(out, "\n--db FILE names the database (default: Vendrox.db in the working folder; for export, the\n"
+                      "program's database).\n");
 }
 
 } // namespace
@@ -44,10 +47,12 @@ int main(int argc, char** argv)
     vendrox::StderrMessenger messenger("vendrox-admin: ");
 
     std::string databasePath = QDir::current().filePath(QStringLiteral("Vendrox.db")).toStdString();
+    bool databaseChosen = false;
     int i = 1;
     while (i < argc && std::strncmp(argv[i], "--", 2) == 0) {
         if (std::strcmp(argv[i], "--db") == 0 && i + 1 < argc) {
             databasePath = argv[i + 1];
+            databaseChosen = true;
             i += 2;
         } else if (std::strcmp(argv[i], "--help") == 0) {
             printUsage(stdout);
@@ -68,7 +73,7 @@ int main(int argc, char** argv)
     Arguments args(argv + i, argv + argc);
     for (const Command& c : kCommands) {
         if (name == c.name) {
-            Context context{databasePath, messenger};
+            Context context{databasePath, messenger, databaseChosen};
             return c.run(context, args);
         }
     }
