@@ -1,0 +1,101 @@
+#include "app/desktop_seams.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QElapsedTimer>
+#include <QFileDialog>
+#include <QPointer>
+#include <QProgressDialog>
+#include <QUrl>
+
+#include "support/messenger.h"
+
+namespace vendrox {
+
+namespace {
+
+// How often the progress dialog is brought up to date (and the user's cancel looked for).
+constexpr qint64 kProgressIntervalMs = 50;
+constexpr int kShowAfterMs = 500;
+
+class ProgressDialogProgress : public ExportProgress
+{
+public:
+    ProgressDialogProgress(QWidget* parent, QString labelFormat)
+        : m_parent(parent), m_labelFormat(std::move(labelFormat))
+    {
+    }
+
+    bool advance(int done, int total) override
+    {
+        if (!m_dialog) {
+            m_dialog = std::make_unique<QProgressDialog>(QString(), QStringLiteral("&Avbryt"), 0, total, m_parent);
+            m_dialog->setWindowTitle(QString::fromUtf8(kProgramCaption));
+            m_dialog->setWindowModality(Qt::ApplicationModal);
+            m_dialog->setMinimumDuration(kShowAfterMs);
+            m_dialog->setAutoClose(false);
+            m_dialog->setAutoReset(false);
+            m_clock.start();
+        } else if (done < total && m_clock.elapsed() < kProgressIntervalMs) {
+            return !m_dialog->wasCanceled();
+        }
+        m_clock.restart();
+        m_dialog->setMaximum(std::max(total, 1));
+        m_dialog->setLabelText(m_labelFormat.arg(done).arg(total));
+        // A modal progress dialog lets the events through here, the click on its cancel button among them.
+        m_dialog->setValue(std::min(done, std::max(total, 1)));
+        return !m_dialog->wasCanceled();
+    }
+
+private:
+    QPointer<QWidget> m_parent;
+    QString m_labelFormat;
+    std::unique_ptr<QProgressDialog> m_dialog;
+    QElapsedTimer m_clock;
+};
+
+DesktopSeams g_realSeams;
+DesktopSeams* g_seams = &g_realSeams;
+
+} // namespace
+
+QString DesktopSeams::saveFileName(QWidget* parent, const SaveFileRequest& request)
+{
+    QFileDialog dialog(parent, request.title, request.directory, request.filter);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setDefaultSuffix(request.defaultSuffix);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.confirmOverwrite);
+    if (!request.initialName.isEmpty())
+        dialog.selectFile(request.initialName);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().constFirst();
+}
+
+bool DesktopSeams::openInEditor(const QString& path)
+{
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
+std::unique_ptr<ExportProgress> DesktopSeams::exportProgress(QWidget* parent, const QString& labelFormat)
+{
+    return std::make_unique<ProgressDialogProgress>(parent, labelFormat);
+}
+
+DesktopSeams& desktopSeams()
+{
+    return *g_seams;
+}
+
+ScopedDesktopSeams::ScopedDesktopSeams(DesktopSeams& seams) : m_previous(g_seams)
+{
+    g_seams = &seams;
+}
+
+ScopedDesktopSeams::~ScopedDesktopSeams()
+{
+    g_seams = m_previous;
+}
+
+} // namespace vendrox

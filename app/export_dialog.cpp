@@ -1,0 +1,178 @@
+#include "app/export_dialog.h"
+
+#include <algorithm>
+
+#include <QDir>
+#include <QFile>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QScreen>
+
+#include "app/app_context.h"
+#include "app/desktop_seams.h"
+#include "app/fonts.h"
+#include "app/string_table.h"
+#include "records/data_export.h"
+
+namespace vendrox {
+
+namespace {
+
+// The first column is at most this wide, and as wide as its texts and a gap.
+constexpr int kColumnWidth = 280;
+constexpr int kColumnGap = 40;
+// The list's strings: 17 to 30, then 840 to 845.
+constexpr int kEntryStrings[kExportEntryCount] = {17, 18, 19, 20, 21,  22,  23,  24,  25,  26,
+                                                  27, 28, 29, 30, 840, 841, 842, 843, 844, 845};
+
+QString g_lastFileName;
+
+void tell(Messenger& messenger, const std::string& text, MessageIcon icon = MessageIcon::None)
+{
+    messenger.show(kProgramCaption, text, icon, MessageButtons::Ok);
+}
+
+} // namespace
+
+ExportDialog::ExportDialog(AppContext& context, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint), m_context(context)
+{
+    setModal(true);
+    setFont(mainFont());
+    setWindowTitle(QString::fromUtf8(kProgramCaption) + loadString(16));
+    setFixedSize(690, 490);
+
+    m_text = new QLabel(loadString(150), this);
+    m_text->setWordWrap(true);
+    m_text->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_text->setGeometry(20, 10, 650, 60);
+
+    // The person entries fill the first column and the score groups the second, which takes the rest of the
+    // width so that their longer texts show in full; Ctrl and Shift clicks add to the selection.
+    m_list = new QListWidget(this);
+    m_list->setObjectName(QStringLiteral("exportEntries"));
+    m_list->setGeometry(20, 70, 650, 330);
+    m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    m_list->setFlow(QListView::TopToBottom);
+    m_list->setWrapping(true);
+    m_list->setTextElideMode(Qt::ElideRight);
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    const QRect inside = m_list->contentsRect();
+    const int rowHeight = inside.height() / kExportPersonEntryCount;
+    const QFontMetrics metrics(m_list->font());
+    int firstWidth = 0;
+    for (int entry = 0; entry < kExportPersonEntryCount; ++entry)
+        firstWidth = std::max(firstWidth, metrics.horizontalAdvance(loadString(kEntryStrings[entry])));
+    firstWidth = std::min(firstWidth + kColumnGap, kColumnWidth);
+    for (int entry = 0; entry < kExportEntryCount; ++entry) {
+        auto* item = new QListWidgetItem(loadString(kEntryStrings[entry]), m_list);
+        const bool first = entry < kExportPersonEntryCount;
+        item->setSizeHint(QSize(first ? firstWidth : inside.width() - firstWidth, rowHeight));
+        item->setToolTip(item->text());
+    }
+
+    m_ok = new QPushButton(QStringLiteral("&OK"), this);
+    m_ok->setGeometry(20, 410, 100, 40);
+    m_ok->setDefault(true);
+    m_cancel = new QPushButton(QStringLiteral("&Avbryt"), this);
+    m_cancel->setGeometry(140, 410, 100, 40);
+    m_cancel->setAutoDefault(false);
+    connect(m_ok, &QPushButton::clicked, this, &ExportDialog::onOk);
+    connect(m_cancel, &QPushButton::clicked, this, &ExportDialog::reject);
+
+    centreOnDesktop();
+    m_list->setFocus();
+}
+
+void ExportDialog::centreOnDesktop()
+{
+    QScreen* desktop = screen() ? screen() : QGuiApplication::primaryScreen();
+    if (!desktop)
+        return;
+    const QRect area = desktop->availableGeometry();
+    move(area.x() + (area.width() - width()) / 2, area.y() + (area.height() - height()) / 2);
+}
+
+ExportSelection ExportDialog::selection() const
+{
+    ExportSelection selection;
+    for (int row = 0; row < m_list->count(); ++row) {
+        if (m_list->item(row)->isSelected())
+            selection.set(static_cast<size_t>(row));
+    }
+    return selection;
+}
+
+QString ExportDialog::lastFileName()
+{
+    return g_lastFileName;
+}
+
+void ExportDialog::onOk()
+{
+    Messenger& messenger = m_context.messenger();
+    DataExportOptions options;
+    options.selection = selection();
+    // Asked before the file is chosen, so that no file is touched for nothing.
+    if (options.selection.none()) {
+        tell(messenger, loadStdString(38));
+        m_list->setFocus();
+        return;
+    }
+
+    SaveFileRequest request;
+    request.title = QStringLiteral("%1  %2").arg(QString::fromUtf8(kProgramCaption), loadString(31));
+    request.filter = QStringLiteral("Alla filer (*.*)");
+    request.defaultSuffix = QStringLiteral("txt");
+    request.directory = QDir::currentPath();
+    request.initialName = g_lastFileName;
+    const QString path = desktopSeams().saveFileName(this, request);
+    if (path.isEmpty()) {
+        reject();
+        return;
+    }
+    g_lastFileName = path;
+
+    DataExportResult result;
+    {
+        std::unique_ptr<ExportProgress> progress =
+            desktopSeams().exportProgress(this, QStringLiteral("Eksporterer test %1 av %2 …"));
+        result = WriteExport(m_context.database(), QFile::encodeName(path).toStdString(), options, progress.get());
+    }
+    switch (result.status) {
+    case DataExportStatus::Written:
+        if (const std::string summary = scoringSummaryText(result.scoringNotes); !summary.empty())
+            tell(messenger, summary, MessageIcon::Warning);
+        // When no editor can be started the file is there all the same; nothing is said.
+        desktopSeams().openInEditor(path);
+        accept();
+        return;
+    case DataExportStatus::NothingSelected:
+        tell(messenger, loadStdString(38));
+        return;
+    case DataExportStatus::FileError:
+        // The dialog stays open for another name.
+        tell(messenger, "Feil vid skrivning av fil (code 1829)");
+        return;
+    case DataExportStatus::TextNotEncodable:
+        // The dialog stays open: the field can be left out.
+        tell(messenger, dataExportFailureText(result), MessageIcon::Warning);
+        return;
+    case DataExportStatus::DatabaseError:
+    case DataExportStatus::Cancelled:
+        tell(messenger, dataExportFailureText(result), MessageIcon::Warning);
+        accept();
+        return;
+    }
+}
+
+void runExportDialog(AppContext& context, QWidget* parent)
+{
+    ExportDialog dialog(context, parent);
+    dialog.exec();
+}
+
+} // namespace vendrox
