@@ -143,6 +143,14 @@ TEST_F(PersonFormTest, KeyFilterKeepsDatesSexAndHandednessToTheirCharacters)
     EXPECT_EQ(field(FieldName)->text(), QStringLiteral("Åse Øyen – «€» "));
     typeInto(field(FieldTelephone), QString(30, QLatin1Char('9')));
     EXPECT_EQ(field(FieldTelephone)->text().size(), 20);
+    // Pasted control characters (a tab, a line break) are refused: they would break the export's columns.
+    for (const QString& pasted : {QStringLiteral("Kari\tNordmann"), QStringLiteral("Kari\r\nNordmann")}) {
+        field(FieldAddress)->setText(QStringLiteral("Storgata 1"));
+        field(FieldAddress)->insert(pasted);
+        EXPECT_EQ(field(FieldAddress)->text(), QStringLiteral("Storgata 1"));
+    }
+    field(FieldAddress)->insert(QStringLiteral(" B"));
+    EXPECT_EQ(field(FieldAddress)->text(), QStringLiteral("Storgata 1 B"));
 }
 
 TEST_F(PersonFormTest, TabShiftTabAndEnterMoveAroundSkippingTheAge)
