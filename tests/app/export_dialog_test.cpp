@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QListWidget>
 #include <QProgressDialog>
@@ -366,6 +368,36 @@ TEST_F(ExportDialogTest, ANameTheFileCannotHoldIsNamedAndTheFieldCanBeLeftOut)
     });
     EXPECT_EQ(lines(readFile(target())).size(), 4u);
     EXPECT_EQ(desktop.opened.size(), 1u);
+}
+
+// The program's own save dialog, set up as asked: a name typed without an ending gets the default one.
+TEST(DesktopSeamsTest, TheSaveDialogAsAsked)
+{
+    QTemporaryDir dir;
+    SaveFileRequest request;
+    request.title = QStringLiteral("Vendrox  Spare tekstfil");
+    request.filter = QStringLiteral("Alla filer (*.*)");
+    request.defaultSuffix = QStringLiteral("txt");
+    request.directory = dir.path();
+    request.initialName = QStringLiteral("data");
+    bool reached = false;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        reached = true;
+        EXPECT_EQ(dialog->windowTitle(), request.title);
+        EXPECT_EQ(dialog->nameFilters(), QStringList{request.filter});
+        EXPECT_EQ(dialog->defaultSuffix(), request.defaultSuffix);
+        EXPECT_EQ(dialog->acceptMode(), QFileDialog::AcceptSave);
+        EXPECT_FALSE(dialog->testOption(QFileDialog::DontConfirmOverwrite));
+        EXPECT_EQ(QDir(dialog->directory()).canonicalPath(), QDir(dir.path()).canonicalPath());
+        static_cast<QDialog*>(dialog)->accept(); // as the dialog's save button does
+    });
+    const QString chosen = DesktopSeams().saveFileName(nullptr, request);
+    EXPECT_TRUE(reached);
+    EXPECT_EQ(QFileInfo(chosen).fileName(), QStringLiteral("data.txt"));
+    EXPECT_EQ(QFileInfo(chosen).absoluteDir().canonicalPath(), QDir(dir.path()).canonicalPath());
 }
 
 // The program's own progress display: the count in its text, and its cancel button stops the export.
