@@ -59,7 +59,7 @@ DesktopSeams* g_seams = &g_realSeams;
 
 } // namespace
 
-QString DesktopSeams::saveFileName(QWidget* parent, const SaveFileRequest& request)
+QString DesktopSeams::saveFileName(QWidget* parent, const SaveDialogRequest& request)
 {
     QFileDialog dialog(parent, request.title, request.directory, request.filter);
     dialog.setAcceptMode(QFileDialog::AcceptSave);

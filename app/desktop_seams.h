@@ -12,7 +12,7 @@ class QWidget;
 
 namespace vendrox {
 
-struct SaveFileRequest
+struct SaveDialogRequest
 {
     QString title;
     QString filter;        // one entry, for example "Alla filer (*.*)"
@@ -28,7 +28,7 @@ public:
     virtual ~DesktopSeams() = default;
 
     // The platform's save dialog; an empty name when the user cancels.
-    virtual QString saveFileName(QWidget* parent, const SaveFileRequest& request);
+    virtual QString saveFileName(QWidget* parent, const SaveDialogRequest& request);
     // Opens a finished file in the user's text editor without waiting for it; false when none could be started.
     // The path is handed over as a file URL, never as part of a command line.
     virtual bool openInEditor(const QString& path);

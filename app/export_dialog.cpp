@@ -123,7 +123,7 @@ void ExportDialog::onOk()
         return;
     }
 
-    SaveFileRequest request;
+    SaveDialogRequest request;
     request.title = QStringLiteral("%1  %2").arg(QString::fromUtf8(kProgramCaption), loadString(31));
     request.filter = QStringLiteral("Alla filer (*.*)");
     request.defaultSuffix = QStringLiteral("txt");

@@ -191,7 +191,7 @@ TEST_F(ExportDialogTest, TwoEntriesByCtrlClickWrittenAndOpenedInTheEditor)
                                   "2\t22 33 44 55\tH\xF8gskole\t\r\n"
                                   "3\t22 33 44 55\tH\xF8gskole\t\r\n");
     ASSERT_EQ(desktop.requests.size(), 1u);
-    const SaveFileRequest& request = desktop.requests[0];
+    const SaveDialogRequest& request = desktop.requests[0];
     EXPECT_EQ(request.title, QStringLiteral("Vendrox  Spare tekstfil"));
     EXPECT_EQ(request.filter, QStringLiteral("Alla filer (*.*)"));
     EXPECT_EQ(request.defaultSuffix, QStringLiteral("txt"));
@@ -374,7 +374,7 @@ TEST_F(ExportDialogTest, ANameTheFileCannotHoldIsNamedAndTheFieldCanBeLeftOut)
 TEST(DesktopSeamsTest, TheSaveDialogAsAsked)
 {
     QTemporaryDir dir;
-    SaveFileRequest request;
+    SaveDialogRequest request;
     request.title = QStringLiteral("Vendrox  Spare tekstfil");
     request.filter = QStringLiteral("Alla filer (*.*)");
     request.defaultSuffix = QStringLiteral("txt");

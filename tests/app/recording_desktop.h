@@ -19,7 +19,7 @@ public:
     // The progress answers "cancel" when told this many tests are done (-1: never).
     void setCancelAt(int done) { m_cancelAt = done; }
 
-    QString saveFileName(QWidget*, const SaveFileRequest& request) override
+    QString saveFileName(QWidget*, const SaveDialogRequest& request) override
     {
         requests.push_back(request);
         return m_nextFileName;
@@ -35,7 +35,7 @@ public:
         return std::make_unique<Progress>(*this);
     }
 
-    std::vector<SaveFileRequest> requests;
+    std::vector<SaveDialogRequest> requests;
     std::vector<QString> opened;
     std::vector<QString> progressLabels;
     std::vector<std::pair<int, int>> progress;
