@@ -157,8 +157,9 @@ void ExportDialog::onOk()
         // The dialog stays open for another name.
         tell(messenger, "Feil vid skrivning av fil (code 1829)");
         return;
+    case DataExportStatus::TargetIsDatabase:
     case DataExportStatus::TextNotEncodable:
-        // The dialog stays open: the field can be left out.
+        // The dialog stays open for another name, or for leaving the field out.
         tell(messenger, dataExportFailureText(result), MessageIcon::Warning);
         return;
     case DataExportStatus::DatabaseError:

@@ -116,6 +116,18 @@ private:
     std::unordered_map<std::string, size_t> m_index;
 };
 
+// Whether the file at path begins as a SQLite or an Access database does.
+bool isDatabaseFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray start = file.read(20);
+    return start.startsWith(QByteArrayLiteral("SQLite format 3\0")) ||
+           start.mid(4, 15) == QByteArrayLiteral("Standard Jet DB") ||
+           start.mid(4, 15) == QByteArrayLiteral("Standard ACE DB");
+}
+
 bool countTests(Database& db, int& total)
 {
     Statement stmt(db);
@@ -230,8 +242,13 @@ DataExportResult WriteExport(Database& db, const std::string& path, const DataEx
         result.status = DataExportStatus::NothingSelected;
         return result;
     }
+    const QString target = QFile::decodeName(path.c_str());
+    if (isDatabaseFile(target)) {
+        result.status = DataExportStatus::TargetIsDatabase;
+        return result;
+    }
     // A new temporary file beside the final name; it is removed again unless it is committed.
-    QSaveFile file(QFile::decodeName(path.c_str()));
+    QSaveFile file(target);
     if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
         result.status = DataExportStatus::FileError;
         result.fileError = file.errorString().toStdString();
@@ -269,6 +286,8 @@ std::string dataExportFailureText(const DataExportResult& result)
                "ble skrevet. Rett teksten, eller eksporter uten dette feltet.";
     case DataExportStatus::Cancelled:
         return "Eksporten ble avbrutt. Ingen fil ble skrevet; en eldre fil med samme navn er urørt.";
+    case DataExportStatus::TargetIsDatabase:
+        return "Den valgte filen er en database og blir ikke overskrevet av eksporten. Velg et annet filnavn.";
     }
     return {};
 }

@@ -4,7 +4,7 @@
 //
 // The file is written beside its final name and renamed into place only when it is complete, readable by its
 // owner alone (it holds health data). Any failure, and a cancelled export, leaves a file of that name as it was
-// and nothing else behind.
+// and nothing else behind. A database file is never replaced by an export.
 #pragma once
 
 #include <cstdint>
@@ -39,6 +39,7 @@ enum class DataExportStatus
     DatabaseError,    // the driver's message has been shown through the database's messenger
     TextNotEncodable, // a chosen text has a character the file's code page lacks
     Cancelled,
+    TargetIsDatabase, // the chosen file is a database (the one in use, or a copy): it is never replaced
 };
 
 // A message of the scoring run and how many tests it concerned.

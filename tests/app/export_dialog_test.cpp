@@ -272,6 +272,13 @@ TEST_F(ExportDialogTest, AFileThatCannotBeWrittenKeepsTheDialogOpenForAnotherNam
         dialog.okButton()->click();
         EXPECT_EQ(messenger.texts(), std::vector<std::string>{"Feil vid skrivning av fil (code 1829)"});
         EXPECT_TRUE(dialog.isVisible());
+        // The database in use is never replaced by an export.
+        messenger.clear();
+        desktop.setNextFileName(QString::fromStdString(fixture.path()));
+        dialog.okButton()->click();
+        ASSERT_EQ(messenger.texts().size(), 1u);
+        EXPECT_NE(messenger.texts()[0].find("er en database"), std::string::npos);
+        EXPECT_TRUE(dialog.isVisible());
         desktop.setNextFileName(target());
         dialog.okButton()->click();
     });

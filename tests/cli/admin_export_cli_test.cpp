@@ -211,6 +211,13 @@ TEST_F(AdminExportCliTest, RefusalsLeaveTheOldFileAlone)
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(readFile(file()), "old\n");
 
+    // The database itself is never replaced by an export.
+    r = exportWith({QString::fromStdString(fixture.path())});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find("er en database"), std::string::npos) << r.err;
+    TestRecord stillThere;
+    EXPECT_TRUE(TestStore(fixture.db()).loadTest(1, stillThere));
+
     // A folder that does not exist, and a database that does not exist.
     r = exportWith({dir.filePath(QStringLiteral("nowhere/x.txt"))});
     EXPECT_EQ(r.exitCode, 1);

@@ -256,6 +256,22 @@ TEST_F(DataExportTest, EveryFailureKeepsTheOldFileAndLeavesNothingElse)
     ASSERT_EQ(exportTo(withName, nullptr, ExportEncoding::Utf8Lf).status, DataExportStatus::Written);
     EXPECT_NE(readFile(target()).find("\n2\tΩmega\t"), std::string::npos);
 
+    // A database file, the one in use among them, is never replaced.
+    const QString accessFile = out.filePath(QStringLiteral("old.mdb"));
+    writeFile(accessFile, std::string("\0\1\0\0Standard Jet DB\0", 20) + std::string(100, '\0'));
+    for (const std::string& database : {fixture.path(), accessFile.toStdString()}) {
+        const DataExportResult result =
+            WriteExport(fixture.db(), database, DataExportOptions{scores, ExportEncoding::CodePage1252Crlf});
+        EXPECT_EQ(result.status, DataExportStatus::TargetIsDatabase) << database;
+    }
+    EXPECT_EQ(readFile(accessFile).substr(4, 15), "Standard Jet DB");
+    QFile::remove(accessFile);
+    TestStore store(fixture.db());
+    TestRecord stillThere;
+    EXPECT_TRUE(store.loadTest(3, stillThere));
+    EXPECT_EQ(QDir(QString::fromStdString(fixture.folder())).entryList(QDir::Files),
+              QStringList{QStringLiteral("Vendrox.db")});
+
     // A folder that does not exist.
     const DataExportResult missing =
         WriteExport(fixture.db(), out.filePath(QStringLiteral("no/such/folder/x.txt")).toStdString(),
