@@ -20,63 +20,101 @@ constexpr size_t kFlushBytes = size_t{1} << 16;
 // The scoring messages named one by one in the summary; the rest are counted.
 constexpr size_t kSummaryNotes = 12;
 
-constexpr SQLUSMALLINT kFirstRawColumn = 7;
-constexpr SQLUSMALLINT kFirstTextColumn = kFirstRawColumn + kRawScoreCount;
-
-// The person entries that are texts, in the order of their columns at the end of the query.
+// The person entries that are texts, in the order of their columns in TESTPERSON.
 constexpr std::array<int, 9> kTextEntries = {ExportNavn,         ExportAdresse,   ExportTelefon,
                                              ExportNasjonalitet, ExportMorsmal,   ExportUtdanning,
                                              ExportTestetVed,    ExportTestleder, ExportAnnet};
+constexpr std::array<const char*, 9> kTextColumns = {
+    "NAMN", "ADRESS", "TELEFON", "NATIONALITET", "HOMELANGUAGE", "UTBILDNING", "TESTAD_VID", "TESTLEDARE", "OTHER"};
 
-// Numbers and dates first, bound once; the texts last, read per row (any length) and only when chosen.
-std::string exportQuery()
+// The query of the columns a selection needs, and where each stands (0: not read). The driver hands every value
+// over as text, which costs about as much as the scoring, so no column is read that is neither written nor
+// scored. Numbers and dates come first, bound once; the texts last, read per row at any length.
+struct ExportQuery
 {
-    std::string sql = "SELECT TESTPERSON.ID, SEX, AGE, TESTDATE, BORNDATE, HANDEDNESS";
-    for (int field : kRawFieldsInDbOrder)
-        sql += std::string(", ") + kRawFields[static_cast<size_t>(field)].column;
-    sql += ", NAMN, ADRESS, TELEFON, NATIONALITET, HOMELANGUAGE, UTBILDNING, TESTAD_VID, TESTLEDARE, OTHER "
-           "FROM TESTPERSON, TESTDATA WHERE TESTPERSON.ID = TESTDATA.PERSONALDATA_ID ORDER BY TESTPERSON.ID";
-    return sql;
-}
+    std::string sql;
+    SQLUSMALLINT sex = 0;
+    SQLUSMALLINT testDate = 0;
+    SQLUSMALLINT bornDate = 0;
+    SQLUSMALLINT handedness = 0;
+    SQLUSMALLINT firstRaw = 0;
+    std::array<SQLUSMALLINT, kTextEntries.size()> text{};
+
+    explicit ExportQuery(const ExportSelection& selection)
+    {
+        const bool scoring = exportNeedsScoring(selection);
+        const bool age = selection.test(ExportTestalder);
+        SQLUSMALLINT next = 1;
+        sql = "SELECT TESTPERSON.ID";
+        auto add = [&](bool wanted, const char* column, SQLUSMALLINT& number) {
+            if (!wanted)
+                return;
+            sql += std::string(", ") + column;
+            number = ++next;
+        };
+        add(selection.test(ExportKjonn), "SEX", sex);
+        add(scoring || age || selection.test(ExportTestdato), "TESTDATE", testDate);
+        add(scoring || age || selection.test(ExportFodselsdato), "BORNDATE", bornDate);
+        add(selection.test(ExportHandpreferanse), "HANDEDNESS", handedness);
+        if (scoring) {
+            firstRaw = static_cast<SQLUSMALLINT>(next + 1);
+            for (int field : kRawFieldsInDbOrder)
+                sql += std::string(", ") + kRawFields[static_cast<size_t>(field)].column;
+            next = static_cast<SQLUSMALLINT>(next + kRawScoreCount);
+        }
+        for (size_t i = 0; i < kTextEntries.size(); ++i)
+            add(selection.test(static_cast<size_t>(kTextEntries[i])), kTextColumns[i], text[i]);
+        sql += " FROM TESTPERSON, TESTDATA WHERE TESTPERSON.ID = TESTDATA.PERSONALDATA_ID ORDER BY TESTPERSON.ID";
+    }
+};
 
 // The bound columns of one row.
 struct BoundRow
 {
     int32_t id = 0;
     int32_t sex = 0;
-    int32_t age = 0;
     SQL_DATE_STRUCT testDate{};
     SQL_DATE_STRUCT bornDate{};
     int32_t handedness = 0;
     std::array<int32_t, kRawScoreCount> raw{};
-    std::array<SQLLEN, 6> personNull{};
+    std::array<SQLLEN, 5> personNull{};
     std::array<SQLLEN, kRawScoreCount> rawNull{};
 
-    bool bind(Statement& stmt)
+    bool bind(Statement& stmt, const ExportQuery& query)
     {
-        if (!stmt.bindColInt(1, &id, &personNull[0]) || !stmt.bindColInt(2, &sex, &personNull[1]) ||
-            !stmt.bindColInt(3, &age, &personNull[2]) || !stmt.bindColDate(4, &testDate, &personNull[3]) ||
-            !stmt.bindColDate(5, &bornDate, &personNull[4]) || !stmt.bindColInt(6, &handedness, &personNull[5]))
+        if (!stmt.bindColInt(1, &id, &personNull[0]) ||
+            (query.sex && !stmt.bindColInt(query.sex, &sex, &personNull[1])) ||
+            (query.testDate && !stmt.bindColDate(query.testDate, &testDate, &personNull[2])) ||
+            (query.bornDate && !stmt.bindColDate(query.bornDate, &bornDate, &personNull[3])) ||
+            (query.handedness && !stmt.bindColInt(query.handedness, &handedness, &personNull[4])))
             return false;
-        for (size_t i = 0; i < kRawScoreCount; ++i) {
-            if (!stmt.bindColInt(static_cast<SQLUSMALLINT>(kFirstRawColumn + i), &raw[i], &rawNull[i]))
-                return false;
+        if (query.firstRaw) {
+            for (size_t i = 0; i < kRawScoreCount; ++i) {
+                if (!stmt.bindColInt(static_cast<SQLUSMALLINT>(query.firstRaw + i), &raw[i], &rawNull[i]))
+                    return false;
+            }
         }
         return true;
     }
 
     // A column that holds no value reads as the store reads it: 0, a date of 0-0-0, a raw score not given.
-    void moveInto(TestRecord& record) const
+    // Columns that were not read stay as they are: nothing reads them.
+    void moveInto(TestRecord& record, const ExportQuery& query) const
     {
         PersonalData& p = record.personal;
         p.ID = personNull[0] == SQL_NULL_DATA ? 0 : id;
-        p.SEX = personNull[1] == SQL_NULL_DATA ? 0 : sex;
-        p.AGE = personNull[2] == SQL_NULL_DATA ? 0 : age;
-        p.TESTDATE = personNull[3] == SQL_NULL_DATA ? Date{} : fromSqlDate(testDate);
-        p.BORNDATE = personNull[4] == SQL_NULL_DATA ? Date{} : fromSqlDate(bornDate);
-        p.HANDEDNESS = personNull[5] == SQL_NULL_DATA ? 0 : handedness;
-        for (size_t i = 0; i < kRawScoreCount; ++i)
-            record.test[kRawFieldsInDbOrder[i]] = rawNull[i] == SQL_NULL_DATA ? MissingScore : raw[i];
+        if (query.sex)
+            p.SEX = personNull[1] == SQL_NULL_DATA ? 0 : sex;
+        if (query.testDate)
+            p.TESTDATE = personNull[2] == SQL_NULL_DATA ? Date{} : fromSqlDate(testDate);
+        if (query.bornDate)
+            p.BORNDATE = personNull[3] == SQL_NULL_DATA ? Date{} : fromSqlDate(bornDate);
+        if (query.handedness)
+            p.HANDEDNESS = personNull[4] == SQL_NULL_DATA ? 0 : handedness;
+        if (query.firstRaw) {
+            for (size_t i = 0; i < kRawScoreCount; ++i)
+                record.test[kRawFieldsInDbOrder[i]] = rawNull[i] == SQL_NULL_DATA ? MissingScore : raw[i];
+        }
     }
 };
 
@@ -176,9 +214,10 @@ void writeTests(Database& db, QSaveFile& file, const DataExportOptions& options,
     if (progress && !progress->advance(0, total))
         return stop(DataExportStatus::Cancelled);
 
+    const ExportQuery query(selection);
     Statement stmt(db);
     BoundRow row;
-    if (!stmt.prepare(exportQuery()) || !row.bind(stmt) || !stmt.execute())
+    if (!stmt.prepare(query.sql) || !row.bind(stmt, query) || !stmt.execute())
         return stop(DataExportStatus::DatabaseError);
 
     NoteCollector collector;
@@ -189,15 +228,9 @@ void writeTests(Database& db, QSaveFile& file, const DataExportOptions& options,
             break;
         if (fetched == FetchResult::Error)
             return stop(DataExportStatus::DatabaseError);
-        row.moveInto(record);
+        row.moveInto(record, query);
         for (size_t i = 0; i < kTextEntries.size(); ++i) {
-            const int entry = kTextEntries[i];
-            std::string* text = exportPersonText(record.personal, entry);
-            if (!selection.test(static_cast<size_t>(entry))) {
-                text->clear();
-                continue;
-            }
-            if (!stmt.getText(static_cast<SQLUSMALLINT>(kFirstTextColumn + i), *text))
+            if (query.text[i] && !stmt.getText(query.text[i], *exportPersonText(record.personal, kTextEntries[i])))
                 return stop(DataExportStatus::DatabaseError);
         }
         if (options.encoding == ExportEncoding::CodePage1252Crlf) {

@@ -8,6 +8,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -162,13 +163,34 @@ TEST_F(AdminExportCliTest, ChosenEntriesAndTheProgramsOwnDatabase)
                                 "3\t22 33 44 52\tH\xF8gskole\t\r\n"
                                 "4\t22 33 44 53\tH\xF8gskole\t\r\n");
 
-    r = exportWith({QStringLiteral("--entries"), QStringLiteral("0-13,19"), file()});
-    ASSERT_EQ(r.exitCode, 0) << r.err;
-    const std::vector<std::string> lines = splitLines(readFile(file()), "\r\n");
-    ASSERT_EQ(lines.size(), 5u);
-    const std::vector<std::string> header = splitFields(lines[0]);
-    EXPECT_EQ(header.size(), 1u + 14u + 1u + 53u);
-    EXPECT_EQ(header[15], "NORMGRP");
+    // Any choice of entries gives the same values as the whole export in the columns it has.
+    ASSERT_EQ(exportWith({file()}).exitCode, 0);
+    const std::vector<std::string> whole = splitLines(readFile(file()), "\r\n");
+    ASSERT_EQ(whole.size(), 5u);
+    const std::vector<std::string> wholeHeader = splitFields(whole[0]);
+    const std::pair<const char*, size_t> choices[] = {
+        {"0-13,19", 1 + 14 + 1 + 53}, {"8-12", 6}, {"10", 2}, {"13,15", 1 + 1 + 1 + 22}, {"0,9,17", 1 + 2 + 1 + 8},
+    };
+    for (const auto& [list, columns] : choices) {
+        SCOPED_TRACE(list);
+        r = exportWith({QStringLiteral("--entries"), QString::fromLatin1(list), file()});
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        const std::vector<std::string> lines = splitLines(readFile(file()), "\r\n");
+        ASSERT_EQ(lines.size(), 5u);
+        const std::vector<std::string> header = splitFields(lines[0]);
+        EXPECT_EQ(header.size(), columns);
+        for (size_t row = 1; row < lines.size(); ++row) {
+            const std::vector<std::string> fields = splitFields(lines[row]);
+            const std::vector<std::string> wholeFields = splitFields(whole[row]);
+            ASSERT_EQ(fields.size(), header.size());
+            for (size_t c = 0; c < header.size(); ++c) {
+                const size_t w = static_cast<size_t>(std::find(wholeHeader.begin(), wholeHeader.end(), header[c]) -
+                                                     wholeHeader.begin());
+                ASSERT_LT(w, wholeHeader.size()) << header[c];
+                EXPECT_EQ(fields[c], wholeFields[w]) << header[c] << " of line " << row;
+            }
+        }
+    }
 
     // Without --db: the database the program would open in the working folder.
     ASSERT_TRUE(QFile::copy(QString::fromStdString(fixture.path()), dir.filePath(QStringLiteral("Vendrox.db"))));
