@@ -56,9 +56,8 @@ const OptionSpec kOptions[] = {
      [](ScoreOptions& o, const char* v) { score::setDiscrepancyIq(o.discrepancies, v); }},
     {"--method", "predicted|simple", "with --discrepancies: the ability-memory method (default predicted)",
      [](ScoreOptions& o, const char* v) { score::setDiscrepancyMethod(o.discrepancies, v); }},
-    {"--significance", "own|whole",
-     "with --discrepancies: critical values of the own age group or the whole sample "
-     "(default own)",
+    {"--significance", "own|whole", "with --discrepancies: critical values of the own age group or the whole sample "
+                                    "(default own)",
      [](ScoreOptions& o, const char* v) { score::setDiscrepancySignificance(o.discrepancies, v); }},
     {"--help", nullptr, "show this help", [](ScoreOptions& o, const char*) { o.help = true; }},
 };
@@ -140,9 +139,8 @@ int main(int argc, char** argv)
     }
     // An empty key is no group either: it is refused, not taken as "each person's own group".
     if (options.groupKey && !isNormGroupKey(*options.groupKey)) {
-        std::fprintf(stderr,
-                     "vendrox-score: unknown norm group '%s'; use \"Ålder 16-17\" ... \"Ålder 85-89\" "
-                     "(the age groups of the norm tables) or \"Referensgrupp\"\n",
+        std::fprintf(stderr, "vendrox-score: unknown norm group '%s'; use \"Ålder 16-17\" ... \"Ålder 85-89\" "
+                             "(the age groups of the norm tables) or \"Referensgrupp\"\n",
                      options.groupKey->c_str());
         return 2;
     }
