@@ -10,9 +10,9 @@ namespace vendrox::admin {
 
 struct Context
 {
-    std::string databasePath; // --db FILE, else Vendrox.db in the working folder
+    std::string databasePath;   // --db FILE, else Vendrox.db in the working folder
+    bool databaseGiven = false; // whether --db named it
     Messenger& messenger;
-    bool databaseChosen = false; // whether --db was given
 };
 
 using Arguments = std::vector<std::string>;

@@ -154,7 +154,7 @@ int runExport(const Context& context, const Arguments& args)
     ConnectionSettings connection = readConnectionSettings(QDir::currentPath().toStdString(), &warning);
     if (!warning.empty())
         context.messenger.warn(warning);
-    if (context.databaseChosen) {
+    if (context.databaseGiven) {
         const std::string driver = connection.sqliteDriver;
         connection = ConnectionSettings::forSqliteFile(context.databasePath);
         connection.sqliteDriver = driver;

@@ -47,12 +47,12 @@ int main(int argc, char** argv)
     vendrox::StderrMessenger messenger("vendrox-admin: ");
 
     std::string databasePath = QDir::current().filePath(QStringLiteral("Vendrox.db")).toStdString();
-    bool databaseChosen = false;
+    bool databaseGiven = false;
     int i = 1;
     while (i < argc && std::strncmp(argv[i], "--", 2) == 0) {
         if (std::strcmp(argv[i], "--db") == 0 && i + 1 < argc) {
             databasePath = argv[i + 1];
-            databaseChosen = true;
+            databaseGiven = true;
             i += 2;
         } else if (std::strcmp(argv[i], "--help") == 0) {
             printUsage(stdout);
@@ -73,7 +73,7 @@ int main(int argc, char** argv)
     Arguments args(argv + i, argv + argc);
     for (const Command& c : kCommands) {
         if (name == c.name) {
-            Context context{databasePath, messenger, databaseChosen};
+            Context context{databasePath, databaseGiven, messenger};
             return c.run(context, args);
         }
     }
