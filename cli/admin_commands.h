@@ -22,5 +22,6 @@ int runInit(const Context& context, const Arguments& args);
 int runDemo(const Context& context, const Arguments& args);
 int runUser(const Context& context, const Arguments& args);
 int runExport(const Context& context, const Arguments& args);
+int runImportMdb(const Context& context, const Arguments& args);
 
 } // namespace vendrox::admin

@@ -28,6 +28,8 @@ const Command kCommands[] = {
      vendrox::admin::runUser},
     {"export", "export [--entries LIST] FILE", "write every stored test to a tab-separated file (export --help)",
      vendrox::admin::runExport},
+    {"import-mdb", "import-mdb OLD.mdb NEW.db", "bring a practice's data from the old Access database",
+     vendrox::admin::runImportMdb},
 };
 
 void printUsage(FILE* out)

@@ -18,6 +18,9 @@ bool CreateDatabaseFile(const std::string& path, Messenger& messenger, const std
 // VENDROX_INFO: facts about the database; "NormSource" = "demo" marks synthetic norms.
 inline constexpr const char* kInfoNormSource = "NormSource";
 inline constexpr const char* kNormSourceDemo = "demo";
+// The battery's norms, brought from a practice's old database; "none": that database had no norms.
+inline constexpr const char* kNormSourceReal = "real";
+inline constexpr const char* kNormSourceNone = "none";
 // The value of a VENDROX_INFO row, or empty when there is none (or no such table).
 std::string readDatabaseInfo(Database& db, const std::string& name);
 bool writeDatabaseInfo(Database& db, const std::string& name, const std::string& value);

@@ -1,0 +1,671 @@
+#include "records/mdb_import.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <sql.h>
+#include <sqlext.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <set>
+
+#include "records/export_columns.h"
+#include "records/mdb_reader.h"
+#include "scoring/test_record.h"
+#include "store/database.h"
+#include "store/schema.h"
+#include "store/users.h"
+
+namespace vendrox {
+
+namespace {
+
+// How a column of the old file becomes a column of the new database.
+enum class Kind
+{
+    Key,          // whole number, present, each value once in the table
+    Whole,        // whole number, present
+    WholeOrZero,  // whole number; an empty one is 0 ("not given")
+    RawScore,     // -99 or inside the raw score field's range; an empty one is -99 (not given)
+    Real,         // number, present
+    Text,         // text; an empty one is the empty text
+    RequiredText, // text, present
+    KeyText,      // text, present, each value once in the table
+    Date,         // date; an empty one stays empty
+    Password,     // a user's password: stored hashed; an empty one stays empty and never lets anyone in
+};
+
+struct ColumnSpec
+{
+    std::string name;
+    Kind kind;
+    int32_t min = std::numeric_limits<int32_t>::min();
+    int32_t max = std::numeric_limits<int32_t>::max();
+    int maxChars = 50; // the new column's width
+    int rawField = -1; // RawScore: the field's record position
+};
+
+struct TableSpec
+{
+    std::string name;
+    std::vector<ColumnSpec> columns;
+    std::vector<size_t> keyColumns; // what names a row in a message
+    bool norms = false;
+};
+
+ColumnSpec whole(std::string name, int32_t min = std::numeric_limits<int32_t>::min(),
+                 int32_t max = std::numeric_limits<int32_t>::max())
+{
+    return {std::move(name), Kind::Whole, min, max};
+}
+
+// The tables in the order they are read and reported: norms, stored tests, users.
+std::vector<TableSpec> tableSpecs()
+{
+    std::vector<TableSpec> specs;
+
+    TableSpec normer{"NORMER", {}, {1, 2}, true};
+    normer.columns = {
+        {"NORMGRUPP", Kind::RequiredText}, {"DELSKALA", Kind::RequiredText}, {"DELGRUPP", Kind::RequiredText}};
+    for (int i = 1; i <= 19; ++i)
+        normer.columns.push_back(whole("S" + std::to_string(i)));
+    specs.push_back(normer);
+
+    TableSpec index{"INDEX_NORMER", {}, {1, 2}, true};
+    index.columns = {{"NORMGRUPP", Kind::RequiredText},
+                     {"INDEX", Kind::RequiredText},
+                     whole("SKAL"),
+                     whole("IK"),
+                     {"PERC", Kind::Real, 0, 100},
+                     whole("KONF_LOW90"),
+                     whole("KONF_HIGH90"),
+                     whole("KONF_LOW95"),
+                     whole("KONF_HIGH95")};
+    specs.push_back(index);
+
+    const char* predictionKeys[] = {"HIK", "VIK", "PIK"};
+    for (int t = 0; t < 3; ++t) {
+        TableSpec prediction{"B" + std::to_string(t + 1), {{predictionKeys[t], Kind::Key}}, {0}, true};
+        for (const char* column : {"OAM", "OVM", "OM", "FAM", "FVM", "FAI", "GM", "AM"})
+            prediction.columns.push_back(whole(column));
+        specs.push_back(prediction);
+    }
+
+    TableSpec person{"TESTPERSON", {{"ID", Kind::Key, 1}}, {0}, false};
+    for (const char* text :
+         {"NAMN", "ADRESS", "TELEFON", "NATIONALITET", "HOMELANGUAGE", "UTBILDNING", "TESTAD_VID", "TESTLEDARE"})
+        person.columns.push_back({text, Kind::Text, 0, 0, kMaxTextChars});
+    person.columns.push_back({"SEX", Kind::WholeOrZero, 0, 2});
+    person.columns.push_back({"AGE", Kind::WholeOrZero});
+    person.columns.push_back({"TESTDATE", Kind::Date});
+    person.columns.push_back({"BORNDATE", Kind::Date});
+    person.columns.push_back({"HANDEDNESS", Kind::WholeOrZero, 0, 4});
+    person.columns.push_back({"OTHER", Kind::Text, 0, 0, kMaxTextChars});
+    specs.push_back(person);
+
+    TableSpec test{"TESTDATA", {{"PERSONALDATA_ID", Kind::Key, 1}, {"TD_TESTDATE", Kind::Date}}, {0}, false};
+    for (int field : kRawFieldsInDbOrder) {
+        const RawFieldInfo& info = kRawFields[static_cast<size_t>(field)];
+        test.columns.push_back({info.column, Kind::RawScore, info.minValid, info.maxValid, 0, field});
+    }
+    specs.push_back(test);
+
+    specs.push_back({"NAMEID", {{"RECNO", Kind::Key}, whole("IDNOW", 0)}, {0}, false});
+    specs.push_back({"SEC", {{"USERID", Kind::KeyText}, {"PASSWORD", Kind::Password, 0, 0, 255}}, {0}, false});
+    return specs;
+}
+
+struct Cell
+{
+    bool null = false;
+    int32_t whole = 0;
+    double real = 0.0;
+    std::string text;
+    SQL_DATE_STRUCT date{};
+};
+using Row = std::vector<Cell>;
+
+struct TableData
+{
+    bool present = false;
+    long oldRows = 0;
+    std::vector<Row> rows;
+};
+
+bool sameName(std::string_view a, std::string_view b)
+{
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::toupper(static_cast<unsigned char>(x)) == std::toupper(static_cast<unsigned char>(y));
+           });
+}
+
+// A whole number as mdb-export prints it; a number column of another type may add a fraction of zeros.
+bool parseWhole(const std::string& text, int32_t& value)
+{
+    const char* begin = text.data();
+    const char* end = begin + text.size();
+    auto [rest, ec] = std::from_chars(begin, end, value);
+    if (ec != std::errc() || rest == begin)
+        return false;
+    if (rest != end && *rest == '.')
+        return std::all_of(rest + 1, end, [](char c) { return c == '0'; });
+    return rest == end;
+}
+
+bool parseReal(const std::string& text, double& value)
+{
+    const char* end = text.data() + text.size();
+    auto [rest, ec] = std::from_chars(text.data(), end, value);
+    return ec == std::errc() && rest == end && !text.empty() && std::isfinite(value);
+}
+
+int digits(std::string_view text, size_t pos, size_t count)
+{
+    int value = 0;
+    for (size_t i = pos; i < pos + count; ++i) {
+        if (i >= text.size() || text[i] < '0' || text[i] > '9')
+            return -1;
+        value = value * 10 + (text[i] - '0');
+    }
+    return value;
+}
+
+// "YYYY-MM-DD", or with a time of day after it (a column not marked as a short date); the time is not kept.
+bool parseDate(const std::string& text, SQL_DATE_STRUCT& date)
+{
+    if (text.size() != 10 && !(text.size() == 19 && text[10] == ' '))
+        return false;
+    const int year = digits(text, 0, 4);
+    const int month = digits(text, 5, 2);
+    const int day = digits(text, 8, 2);
+    if (year < 1 || text[4] != '-' || text[7] != '-' || month < 1 || month > 12 || day < 1)
+        return false;
+    static constexpr int kDays[12] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    if (day > kDays[month - 1] || (month == 2 && day == 29 && !leap))
+        return false;
+    date.year = static_cast<SQLSMALLINT>(year);
+    date.month = static_cast<SQLUSMALLINT>(month);
+    date.day = static_cast<SQLUSMALLINT>(day);
+    return true;
+}
+
+// The first character of text that code page 1252 cannot hold, as "U+XXXX" (or a note on broken UTF-8).
+std::string firstForeignCharacter(const std::string& text)
+{
+    size_t pos = 0;
+    while (pos < text.size()) {
+        size_t length = 1;
+        const auto lead = static_cast<unsigned char>(text[pos]);
+        if (lead >= 0xF0)
+            length = 4;
+        else if (lead >= 0xE0)
+            length = 3;
+        else if (lead >= 0xC0)
+            length = 2;
+        const std::string one = text.substr(pos, length);
+        std::string converted;
+        if (toCodePage1252(one, converted) != 0) {
+            char32_t c = 0;
+            if (length == 1)
+                return "et ugyldig tegn";
+            c = lead & (0xFF >> (length + 1));
+            for (size_t i = 1; i < one.size(); ++i)
+                c = (c << 6) | (static_cast<unsigned char>(one[i]) & 0x3F);
+            char buffer[16];
+            std::snprintf(buffer, sizeof buffer, "U+%04X", static_cast<unsigned>(c));
+            return buffer;
+        }
+        pos += length;
+    }
+    return "et ugyldig tegn";
+}
+
+// Converts one value; false with the reason.
+bool convertCell(const ColumnSpec& spec, const MdbValue& value, Cell& cell, bool hashPasswords, std::string& reason)
+{
+    const std::string& column = spec.name;
+    cell = Cell{};
+    if (value.null) {
+        switch (spec.kind) {
+        case Kind::Key:
+        case Kind::Whole:
+        case Kind::Real:
+        case Kind::RequiredText:
+        case Kind::KeyText:
+            reason = column + " er tom";
+            return false;
+        case Kind::WholeOrZero:
+            return true;
+        case Kind::RawScore:
+            cell.whole = MissingScore;
+            return true;
+        case Kind::Date:
+            cell.null = true;
+            return true;
+        case Kind::Text:
+        case Kind::Password:
+            return true;
+        }
+    }
+    switch (spec.kind) {
+    case Kind::Key:
+    case Kind::Whole:
+    case Kind::WholeOrZero:
+    case Kind::RawScore:
+        if (!parseWhole(value.text, cell.whole)) {
+            reason = column + " har «" + value.text + "», som ikke er et helt tall";
+            return false;
+        }
+        if (spec.kind == Kind::RawScore ? !rawValueAccepted(spec.rawField, cell.whole)
+                                        : (cell.whole < spec.min || cell.whole > spec.max)) {
+            reason = column + " har " + value.text + ", utenfor " + std::to_string(spec.min) + "-" +
+                     std::to_string(spec.max) + (spec.kind == Kind::RawScore ? " (eller -99 for ikke gitt)" : "");
+            return false;
+        }
+        return true;
+    case Kind::Real:
+        if (!parseReal(value.text, cell.real)) {
+            reason = column + " har «" + value.text + "», som ikke er et tall";
+            return false;
+        }
+        if (cell.real < spec.min || cell.real > spec.max) {
+            reason = column + " har " + value.text + ", utenfor " + std::to_string(spec.min) + "-" +
+                     std::to_string(spec.max);
+            return false;
+        }
+        return true;
+    case Kind::Date:
+        if (!parseDate(value.text, cell.date)) {
+            reason = column + " har «" + value.text + "», som ikke er en gyldig dato";
+            return false;
+        }
+        return true;
+    case Kind::Password:
+        // Any characters: the password is never shown, only compared; the hashed form fits the column.
+        if (IsHashedPassword(value.text)) {
+            cell.text = value.text;
+        } else if (hashPasswords && !HashPassword(value.text, cell.text)) {
+            reason = "passordet kunne ikke gjøres om til lagringsformen (libsodium)";
+            return false;
+        }
+        return true;
+    case Kind::Text:
+    case Kind::RequiredText:
+    case Kind::KeyText: {
+        std::string converted;
+        if (toCodePage1252(value.text, converted) != 0) {
+            reason = column + " har " + firstForeignCharacter(value.text) + ", som tegnsett 1252 ikke har";
+            return false;
+        }
+        if (converted.size() > static_cast<size_t>(spec.maxChars)) {
+            reason = column + " har " + std::to_string(converted.size()) + " tegn; høyst " +
+                     std::to_string(spec.maxChars) + " får plass";
+            return false;
+        }
+        cell.text = value.text;
+        return true;
+    }
+    }
+    return false;
+}
+
+// How a row is named in a message: its key columns ("ID 12"), or its place in the table.
+std::string rowName(const TableSpec& spec, const std::vector<int>& sourceColumn, const std::vector<MdbValue>& row,
+                    size_t rowNumber)
+{
+    std::string name;
+    for (size_t k : spec.keyColumns) {
+        const MdbValue& value = row[static_cast<size_t>(sourceColumn[k])];
+        if (value.null)
+            continue;
+        if (!name.empty())
+            name += ", ";
+        name += spec.columns[k].name + " " + value.text;
+    }
+    return name.empty() ? "rad " + std::to_string(rowNumber) : name;
+}
+
+bool convertTable(const TableSpec& spec, const MdbTable& table, TableData& data, bool hashPasswords,
+                  std::vector<std::string>& notes, std::string& error)
+{
+    std::vector<int> sourceColumn;
+    for (const ColumnSpec& column : spec.columns) {
+        auto found = std::find_if(table.columns.begin(), table.columns.end(),
+                                  [&](const std::string& name) { return sameName(name, column.name); });
+        if (found == table.columns.end()) {
+            error = "Tabellen " + spec.name + " i den gamle filen mangler kolonnen " + column.name + ".";
+            return false;
+        }
+        sourceColumn.push_back(static_cast<int>(found - table.columns.begin()));
+    }
+    for (const std::string& name : table.columns) {
+        if (std::none_of(spec.columns.begin(), spec.columns.end(),
+                         [&](const ColumnSpec& c) { return sameName(name, c.name); }))
+            notes.push_back("Kolonnen " + spec.name + "." + name +
+                            " finnes ikke i den nye databasen og ble ikke tatt med.");
+    }
+
+    std::set<int32_t> wholeKeys;
+    std::set<std::string> textKeys;
+    data.present = true;
+    data.oldRows = static_cast<long>(table.rows.size());
+    data.rows.reserve(table.rows.size());
+    for (size_t r = 0; r < table.rows.size(); ++r) {
+        const std::vector<MdbValue>& source = table.rows[r];
+        Row row(spec.columns.size());
+        for (size_t c = 0; c < spec.columns.size(); ++c) {
+            std::string reason;
+            bool ok = convertCell(spec.columns[c], source[static_cast<size_t>(sourceColumn[c])], row[c], hashPasswords,
+                                  reason);
+            if (ok && spec.columns[c].kind == Kind::Key && !wholeKeys.insert(row[c].whole).second) {
+                reason = spec.columns[c].name + " finnes mer enn én gang";
+                ok = false;
+            }
+            if (ok && spec.columns[c].kind == Kind::KeyText && !textKeys.insert(row[c].text).second) {
+                reason = spec.columns[c].name + " finnes mer enn én gang";
+                ok = false;
+            }
+            if (!ok) {
+                error =
+                    "Tabellen " + spec.name + ", " + rowName(spec, sourceColumn, source, r + 1) + ": " + reason + ".";
+                return false;
+            }
+        }
+        data.rows.push_back(std::move(row));
+    }
+    return true;
+}
+
+// A prepared INSERT of one table whose parameters are bound once to buffers that each row fills.
+class RowWriter
+{
+public:
+    RowWriter(Database& db, const TableSpec& spec) : m_spec(spec), m_stmt(db), m_slots(spec.columns.size())
+    {
+        std::string sql = "INSERT INTO " + spec.name + " (";
+        std::string marks;
+        for (size_t c = 0; c < spec.columns.size(); ++c) {
+            sql += (c ? ", \"" : "\"") + spec.columns[c].name + "\"";
+            marks += c ? ", ?" : "?";
+        }
+        sql += ") VALUES (" + marks + ")";
+        m_ok = m_stmt.prepare(sql);
+        for (size_t c = 0; m_ok && c < spec.columns.size(); ++c) {
+            Slot& slot = m_slots[c];
+            const auto number = static_cast<SQLUSMALLINT>(c + 1);
+            switch (spec.columns[c].kind) {
+            case Kind::Real:
+                m_ok = bind(number, SQL_C_DOUBLE, SQL_DOUBLE, 0, &slot.real, 0, &slot.indicator);
+                break;
+            case Kind::Date:
+                m_ok = bind(number, SQL_C_TYPE_DATE, SQL_TYPE_DATE, 10, &slot.date, sizeof slot.date, &slot.indicator);
+                break;
+            case Kind::Text:
+            case Kind::RequiredText:
+            case Kind::KeyText:
+            case Kind::Password:
+                slot.text.resize(kTextBuffer);
+                m_ok = bind(number, SQL_C_CHAR, SQL_VARCHAR, 255, slot.text.data(), kTextBuffer, &slot.indicator);
+                break;
+            default:
+                m_ok = bind(number, SQL_C_SLONG, SQL_INTEGER, 0, &slot.whole, 0, &slot.indicator);
+                break;
+            }
+        }
+    }
+
+    bool write(const Row& row)
+    {
+        if (!m_ok)
+            return false;
+        for (size_t c = 0; c < row.size(); ++c) {
+            Slot& slot = m_slots[c];
+            const Cell& cell = row[c];
+            slot.indicator = 0;
+            switch (m_spec.columns[c].kind) {
+            case Kind::Real:
+                slot.real = cell.real;
+                break;
+            case Kind::Date:
+                slot.date = cell.date;
+                slot.indicator = cell.null ? SQL_NULL_DATA : 0;
+                break;
+            case Kind::Text:
+            case Kind::RequiredText:
+            case Kind::KeyText:
+            case Kind::Password: {
+                // Texts are at most 50 characters and a password's stored form about 100: the buffer holds them.
+                const size_t n = std::min(cell.text.size(), kTextBuffer - 1);
+                std::memcpy(slot.text.data(), cell.text.data(), n);
+                slot.text[n] = '\0';
+                slot.indicator = static_cast<SQLLEN>(n);
+                break;
+            }
+            default:
+                slot.whole = cell.whole;
+                break;
+            }
+        }
+        return m_stmt.execute();
+    }
+
+private:
+    static constexpr size_t kTextBuffer = 1024;
+    struct Slot
+    {
+        int32_t whole = 0;
+        double real = 0.0;
+        SQL_DATE_STRUCT date{};
+        std::vector<char> text;
+        SQLLEN indicator = 0;
+    };
+
+    bool bind(SQLUSMALLINT number, SQLSMALLINT cType, SQLSMALLINT sqlType, SQLULEN size, SQLPOINTER value,
+              SQLLEN capacity, SQLLEN* indicator)
+    {
+        const SQLRETURN rc = SQLBindParameter(m_stmt.handle(), number, SQL_PARAM_INPUT, cType, sqlType, size, 0, value,
+                                              capacity, indicator);
+        if (SQL_SUCCEEDED(rc))
+            return true;
+        m_stmt.database().ShowDatabaseError(m_stmt.handle());
+        return false;
+    }
+
+    const TableSpec& m_spec;
+    Statement m_stmt;
+    std::vector<Slot> m_slots;
+    bool m_ok = false;
+};
+
+// Removes the temporary database and what SQLite may have left beside it.
+void removeDatabaseFiles(const std::string& path)
+{
+    for (const char* suffix : {"", "-journal", "-wal", "-shm"})
+        ::unlink((path + suffix).c_str());
+}
+
+std::string systemError(int error)
+{
+    return std::strerror(error);
+}
+
+// Gives the finished file its name, never over a file that appeared there meanwhile.
+bool renameNoReplace(const std::string& from, const std::string& to)
+{
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS)
+        return false;
+    // A file system without that rename: a hard link is refused just the same when the name is taken.
+    if (::link(from.c_str(), to.c_str()) != 0)
+        return false;
+    ::unlink(from.c_str());
+    return true;
+}
+
+// Writes every converted table into the new database at path (which holds the empty schema).
+bool writeTables(Database& db, const std::vector<TableSpec>& specs, const std::vector<TableData>& data, int32_t idNow,
+                 bool hasNorms)
+{
+    if (!writeDatabaseInfo(db, kInfoNormSource, hasNorms ? kNormSourceReal : kNormSourceNone))
+        return false;
+    Transaction transaction(db);
+    if (!transaction.active())
+        return false;
+    for (size_t t = 0; t < specs.size(); ++t) {
+        if (specs[t].name == "NAMEID")
+            continue; // the new database has its one row already; only IDNOW is set below
+        RowWriter writer(db, specs[t]);
+        for (const Row& row : data[t].rows)
+            if (!writer.write(row))
+                return false;
+    }
+    Statement counter(db);
+    if (!counter.bindInt(1, idNow) || !counter.execDirect("UPDATE NAMEID SET IDNOW = ? WHERE RECNO = 1"))
+        return false;
+    return transaction.commit();
+}
+
+} // namespace
+
+bool ImportMdb(const MdbImportOptions& options, Messenger& messenger, MdbImportReport& report)
+{
+    report = MdbImportReport{};
+    auto fail = [&](const std::string& text) {
+        messenger.show(kProgramCaption, text, MessageIcon::Error, MessageButtons::Ok);
+        return false;
+    };
+    const std::string nothing = " Ingenting ble importert.";
+
+    struct stat info
+    {
+    };
+    if (::stat(options.sourcePath.c_str(), &info) != 0)
+        return fail("Finner ikke den gamle databasefilen " + options.sourcePath + ": " + systemError(errno) + ".");
+    if (!S_ISREG(info.st_mode) || ::access(options.sourcePath.c_str(), R_OK) != 0)
+        return fail("Den gamle databasefilen kan ikke leses: " + options.sourcePath + ".");
+    if (!options.dryRun && ::lstat(options.targetPath.c_str(), &info) == 0)
+        return fail("Filen finnes fra før og blir ikke endret: " + options.targetPath);
+
+    // Read and check everything before anything is written.
+    const MdbReader reader(options.sourcePath, options.toolsFolder);
+    std::string error;
+    std::vector<std::string> tables;
+    if (!reader.toolsAvailable(error) || !reader.listTables(tables, error))
+        return fail(error + nothing);
+
+    const std::vector<TableSpec> specs = tableSpecs();
+    std::vector<TableData> data(specs.size());
+    for (size_t t = 0; t < specs.size(); ++t) {
+        const TableSpec& spec = specs[t];
+        auto found = std::find_if(tables.begin(), tables.end(),
+                                  [&](const std::string& name) { return sameName(name, spec.name); });
+        if (found == tables.end()) {
+            report.notes.push_back("Tabellen " + spec.name + " finnes ikke i den gamle filen; den er tom i den nye.");
+            continue;
+        }
+        std::vector<MdbColumn> columns;
+        MdbTable table;
+        if (!reader.readColumns(*found, columns, error) || !reader.exportTable(*found, table, error))
+            return fail("Tabellen " + spec.name + " kunne ikke leses: " + error + "." + nothing);
+        for (const ColumnSpec& column : spec.columns) {
+            auto described = std::find_if(columns.begin(), columns.end(),
+                                          [&](const MdbColumn& c) { return sameName(c.name, column.name); });
+            if (described == columns.end())
+                continue; // convertTable names the missing column
+            const MdbTypeKind kind = mdbTypeKind(described->type);
+            const bool textual = column.kind == Kind::Text || column.kind == Kind::RequiredText ||
+                                 column.kind == Kind::KeyText || column.kind == Kind::Password;
+            const MdbTypeKind expected = textual                     ? MdbTypeKind::Text
+                                         : column.kind == Kind::Date ? MdbTypeKind::Date
+                                                                     : MdbTypeKind::Number;
+            if (kind != expected)
+                return fail("Tabellen " + spec.name + ": kolonnen " + column.name + " har typen " + described->type +
+                            " i den gamle filen, som ikke kan gjøres om." + nothing);
+        }
+        if (!convertTable(spec, table, data[t], !options.dryRun, report.notes, error))
+            return fail(error + nothing);
+    }
+
+    // Person numbers: the counter goes on from the last one given out, and never below a number in use, so that a
+    // new person never lands on an old person's (or an old raw score row's) number.
+    int32_t idNow = 0;
+    int32_t highestId = 0;
+    long normRows = 0;
+    for (size_t t = 0; t < specs.size(); ++t) {
+        const TableSpec& spec = specs[t];
+        if (spec.norms && (spec.name == "NORMER" || spec.name == "INDEX_NORMER"))
+            normRows += static_cast<long>(data[t].rows.size());
+        if (spec.name == "TESTPERSON" || spec.name == "TESTDATA")
+            for (const Row& row : data[t].rows)
+                highestId = std::max(highestId, row[0].whole);
+        if (spec.name == "NAMEID")
+            for (const Row& row : data[t].rows)
+                if (row[0].whole == 1)
+                    idNow = row[1].whole;
+    }
+    if (idNow < highestId) {
+        report.notes.push_back("Telleren for personnummer (NAMEID.IDNOW) var " + std::to_string(idNow) +
+                               ", men nummer " + std::to_string(highestId) + " er i bruk; den står nå på " +
+                               std::to_string(highestId) + ".");
+        idNow = highestId;
+    }
+    report.hasNorms = normRows > 0;
+    if (!report.hasNorms)
+        report.notes.push_back("Den gamle filen har ingen normer: den nye databasen har ingen normer, og testene kan "
+                               "ikke skåres før normene er på plass.");
+    bool hasUsers = false;
+    for (size_t t = 0; t < specs.size(); ++t) {
+        MdbTableCount count{specs[t].name, data[t].present, data[t].oldRows, static_cast<long>(data[t].rows.size())};
+        if (specs[t].name == "NAMEID")
+            count.newRows = 1;
+        if (specs[t].name == "SEC")
+            hasUsers = !data[t].rows.empty();
+        report.counts.push_back(count);
+    }
+    if (!hasUsers)
+        report.notes.push_back("Ingen brukere ble importert: legg til en med vendrox-admin user add NAVN.");
+    if (options.dryRun)
+        return true;
+
+    // Written into a new owner-only file beside the target, which becomes the target only when complete.
+    std::string temporary = options.targetPath + ".import-XXXXXX";
+    const int fd = ::mkstemp(temporary.data());
+    if (fd < 0)
+        return fail("Den nye databasen kunne ikke opprettes ved " + options.targetPath + ": " + systemError(errno) +
+                    "." + nothing);
+    ::close(fd);
+
+    bool written = false;
+    {
+        Database db(messenger);
+        ConnectionSettings settings = ConnectionSettings::forSqliteFile(temporary);
+        settings.sqliteDriver = options.sqliteDriver;
+        Database::OpenOptions open;
+        open.verifyTables = false;
+        written =
+            db.OpenDatabase(settings, open) && CreateSchema(db) && writeTables(db, specs, data, idNow, report.hasNorms);
+        db.CloseDatabase();
+    }
+    if (!written) {
+        removeDatabaseFiles(temporary);
+        return fail("Den nye databasen kunne ikke skrives." + nothing);
+    }
+    if (!renameNoReplace(temporary, options.targetPath)) {
+        const int renameError = errno;
+        removeDatabaseFiles(temporary);
+        return fail("Den nye databasen kunne ikke få navnet " + options.targetPath + ": " + systemError(renameError) +
+                    "." + nothing);
+    }
+    return true;
+}
+
+} // namespace vendrox

@@ -1,0 +1,43 @@
+// Bringing a practice's data from the Win32 program's Access database file into a new database: the norm tables,
+// the stored tests, the person number counter and the users (plain passwords hashed on the way).
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "support/messenger.h"
+
+namespace vendrox {
+
+struct MdbImportOptions
+{
+    std::string sourcePath;  // the old Access file
+    std::string targetPath;  // the new SQLite file; must not exist
+    std::string toolsFolder; // where the mdbtools commands are; empty: the PATH
+    std::string sqliteDriver = "SQLite3";
+    bool dryRun = false; // read and check everything, write nothing
+};
+
+// The rows of one table, in the old file and in the new database.
+struct MdbTableCount
+{
+    std::string table;
+    bool inOldFile = false;
+    long oldRows = 0;
+    long newRows = 0;
+};
+
+struct MdbImportReport
+{
+    std::vector<MdbTableCount> counts; // every table, in a fixed order
+    std::vector<std::string> notes;    // what the user should know (missing tables, no norms, a raised counter)
+    bool hasNorms = false;
+};
+
+// Reads every table of the old file, checks every row, and writes them into a new database beside the target that
+// is renamed to the target only when complete (never over an existing file). A row that cannot be converted stops
+// the import with the table, the row's key and the reason (shown through messenger) and leaves nothing behind.
+// True when the import (or the dry run) went through; report then holds the counts and notes.
+bool ImportMdb(const MdbImportOptions& options, Messenger& messenger, MdbImportReport& report);
+
+} // namespace vendrox
