@@ -559,7 +559,8 @@ bool ImportMdb(const MdbImportOptions& options, Messenger& messenger, MdbImportR
     const MdbReader reader(options.sourcePath, options.toolsFolder);
     std::string error;
     std::vector<std::string> tables;
-    if (!reader.toolsAvailable(error) || !reader.listTables(tables, error))
+    std::string schema;
+    if (!reader.toolsAvailable(error) || !reader.listTables(tables, error) || !reader.readSchema(schema, error))
         return fail(error + nothing);
 
     const std::vector<TableSpec> specs = tableSpecs();
@@ -574,7 +575,7 @@ bool ImportMdb(const MdbImportOptions& options, Messenger& messenger, MdbImportR
         }
         std::vector<MdbColumn> columns;
         MdbTable table;
-        if (!reader.readColumns(*found, columns, error) || !reader.exportTable(*found, table, error))
+        if (!parseMdbSchema(schema, *found, columns, error) || !reader.exportTable(*found, table, error))
             return fail("Tabellen " + spec.name + " kunne ikke leses: " + error + "." + nothing);
         for (const ColumnSpec& column : spec.columns) {
             auto described = std::find_if(columns.begin(), columns.end(),

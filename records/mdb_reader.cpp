@@ -226,12 +226,9 @@ bool MdbReader::listTables(std::vector<std::string>& tables, std::string& error)
     return true;
 }
 
-bool MdbReader::readColumns(const std::string& table, std::vector<MdbColumn>& columns, std::string& error) const
+bool MdbReader::readSchema(std::string& schema, std::string& error) const
 {
-    std::string out;
-    if (!run("mdb-schema", {"-T", table, "--no-indexes", "--no-relations", m_mdbPath, "access"}, out, error))
-        return false;
-    return parseMdbSchema(out, table, columns, error);
+    return run("mdb-schema", {"--no-indexes", "--no-relations", m_mdbPath, "access"}, schema, error);
 }
 
 bool MdbReader::exportTable(const std::string& table, MdbTable& out, std::string& error) const

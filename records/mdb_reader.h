@@ -62,7 +62,8 @@ public:
     bool toolsAvailable(std::string& error) const;
     // The names of the file's user tables.
     bool listTables(std::vector<std::string>& tables, std::string& error) const;
-    bool readColumns(const std::string& table, std::vector<MdbColumn>& columns, std::string& error) const;
+    // The whole file's schema as mdb-schema prints it (one run for every table; parseMdbSchema reads a table's part).
+    bool readSchema(std::string& schema, std::string& error) const;
     bool exportTable(const std::string& table, MdbTable& out, std::string& error) const;
 
 private:

@@ -1,0 +1,440 @@
+// The import of a practice's old Access database, through stand-ins for the mdbtools commands that print the
+// hand-written fixture tables of tests/data/mdb/practice/ in the commands' own output format.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "records/mdb_import.h"
+#include "records/mdb_reader.h"
+#include "store/database.h"
+#include "store/norms.h"
+#include "store/schema.h"
+#include "store/test_store.h"
+#include "store/users.h"
+
+namespace vendrox {
+namespace {
+
+const std::string kFixture = std::string(VENDROX_TEST_DATA_DIR) + "/mdb";
+const std::string kStandIns = std::string(VENDROX_TEST_DATA_DIR) + "/mdbtools";
+
+std::string readFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void writeFile(const std::string& path, const std::string& text)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << text;
+}
+
+// A copy of the practice fixture in a temporary folder, to be changed by a test.
+class Practice
+{
+public:
+    Practice() { std::filesystem::copy(kFixture, folder(), std::filesystem::copy_options::recursive); }
+    std::string folder() const { return m_dir.path().toStdString(); }
+    std::string mdb() const { return folder() + "/practice.mdb"; }
+    std::string table(const std::string& name) const { return folder() + "/practice/" + name + ".csv"; }
+    std::string target() const { return folder() + "/Vendrox.db"; }
+
+    void removeTable(const std::string& name) { std::filesystem::remove(table(name)); }
+    // Replaces the first occurrence of from in a table's export.
+    void replace(const std::string& name, const std::string& from, const std::string& to)
+    {
+        std::string text = readFile(table(name));
+        const size_t at = text.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        text.replace(at, from.size(), to);
+        writeFile(table(name), text);
+    }
+    void append(const std::string& name, const std::string& line)
+    {
+        writeFile(table(name), readFile(table(name)) + line);
+    }
+
+    bool import(RecordingMessenger& messenger, MdbImportReport& report, bool dryRun = false) const
+    {
+        MdbImportOptions options;
+        options.sourcePath = mdb();
+        options.targetPath = target();
+        options.toolsFolder = kStandIns;
+        options.dryRun = dryRun;
+        return ImportMdb(options, messenger, report);
+    }
+
+    // The files in the folder besides the fixture's own.
+    std::vector<std::string> newFiles() const
+    {
+        std::vector<std::string> files;
+        for (const auto& entry : std::filesystem::directory_iterator(folder())) {
+            const std::string name = entry.path().filename().string();
+            if (name != "practice.mdb" && name != "practice")
+                files.push_back(name);
+        }
+        return files;
+    }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+const MdbTableCount* countOf(const MdbImportReport& report, const std::string& table)
+{
+    for (const MdbTableCount& count : report.counts)
+        if (count.table == table)
+            return &count;
+    return nullptr;
+}
+
+bool hasNote(const MdbImportReport& report, const std::string& part)
+{
+    for (const std::string& note : report.notes)
+        if (note.find(part) != std::string::npos)
+            return true;
+    return false;
+}
+
+TEST(MdbImport, BringsEveryTableRowByRow)
+{
+    Practice practice;
+    RecordingMessenger messenger;
+    MdbImportReport report;
+    ASSERT_TRUE(practice.import(messenger, report)) << testing::PrintToString(messenger.texts());
+    EXPECT_TRUE(messenger.empty());
+
+    struct stat info
+    {
+    };
+    ASSERT_EQ(::stat(practice.target().c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    EXPECT_EQ(practice.newFiles(), std::vector<std::string>{"Vendrox.db"});
+
+    const std::vector<std::tuple<std::string, bool, long, long>> counts = {
+        {"NORMER", true, 3, 3},   {"INDEX_NORMER", true, 7, 7}, {"B1", true, 3, 3},
+        {"B2", true, 1, 1},       {"B3", false, 0, 0},          {"TESTPERSON", true, 3, 3},
+        {"TESTDATA", true, 2, 2}, {"NAMEID", true, 1, 1},       {"SEC", true, 3, 3}};
+    ASSERT_EQ(report.counts.size(), counts.size());
+    for (size_t i = 0; i < counts.size(); ++i) {
+        const auto& [table, present, oldRows, newRows] = counts[i];
+        EXPECT_EQ(report.counts[i].table, table);
+        EXPECT_EQ(report.counts[i].inOldFile, present) << table;
+        EXPECT_EQ(report.counts[i].oldRows, oldRows) << table;
+        EXPECT_EQ(report.counts[i].newRows, newRows) << table;
+    }
+    EXPECT_TRUE(hasNote(report, "B3"));
+    EXPECT_TRUE(report.hasNorms);
+
+    RecordingMessenger dbMessages;
+    Database db(dbMessages);
+    ASSERT_TRUE(db.OpenDatabase(ConnectionSettings::forSqliteFile(practice.target())));
+    EXPECT_EQ(readDatabaseInfo(db, kInfoNormSource), kNormSourceReal);
+    EXPECT_FALSE(hasDemoNorms(db));
+
+    // Persons: Norwegian letters, quotes and a newline inside texts, a NULL text read as empty, both date forms.
+    TestStore store(db);
+    TestRecord first;
+    ASSERT_TRUE(store.loadTest(1, first));
+    EXPECT_EQ(first.personal.NAMN, "Åse Ødegård");
+    EXPECT_EQ(first.personal.TESTAD_VID, "Tromsø");
+    EXPECT_EQ(first.personal.OTHER, "Henvist av \"fastlegen\", 2. gang");
+    EXPECT_EQ(first.personal.SEX, 2);
+    EXPECT_EQ(first.personal.HANDEDNESS, 2);
+    EXPECT_EQ(first.personal.TESTDATE, (Date{2005, 6, 14}));
+    EXPECT_EQ(first.personal.BORNDATE, (Date{1950, 6, 15}));
+    EXPECT_EQ(first.test.TD_TESTDATE, (Date{2005, 6, 14}));
+    // Every raw score, the Visual Reproduction columns figure by figure landing in their record fields.
+    const std::vector<std::pair<int, int32_t>> raw = {{InformationOchOrientering, 12},
+                                                      {LM_I_A_Enhet, 14},
+                                                      {BSS, 10},
+                                                      {MentalKontroll, 25},
+                                                      {VR_DiskrimineringTotal, 6},
+                                                      {VR_I_A, 9},
+                                                      {VR_II_A, 8},
+                                                      {VR_II_Kopiering_A, 10},
+                                                      {VR_I_A + 4, 28},
+                                                      {VR_II_A + 4, 20},
+                                                      {VR_II_Kopiering_A + 4, 32},
+                                                      {Glaumor_VIK, 105},
+                                                      {Glaumor_PIK, 98},
+                                                      {Glaumor_HIK, 102}};
+    for (const auto& [field, value] : raw)
+        EXPECT_EQ(first.test[field], value) << kRawFields[static_cast<size_t>(field)].column;
+
+    TestRecord second;
+    ASSERT_TRUE(store.loadTest(2, second));
+    EXPECT_EQ(second.personal.ADRESS, "Storgata 1\n0155 Oslo");
+    EXPECT_EQ(second.personal.TELEFON, "");
+    EXPECT_EQ(second.personal.OTHER, "Sa \"nei\", så \"ja\"");
+    EXPECT_EQ(second.personal.AGE, 41);
+    EXPECT_EQ(second.personal.HANDEDNESS, 0);
+    EXPECT_EQ(second.personal.TESTDATE, (Date{2024, 2, 29}));
+    EXPECT_EQ(second.test.TD_TESTDATE, Date{});
+    EXPECT_EQ(second.test[BSS], 12);
+    EXPECT_EQ(second.test[MentalKontroll], MissingScore); // NULL: not given
+    EXPECT_EQ(second.test[Glaumor_HIK], 0);
+
+    // A person without raw scores comes over as a person alone.
+    PersonalData third;
+    ASSERT_TRUE(store.DoReadPD(3, third));
+    EXPECT_EQ(third.NAMN, "Per Uten Råpoeng");
+    TestData none;
+    EXPECT_EQ(store.DoReadTD(third, none), kReadTDNoRow);
+    ASSERT_TRUE(store.DoReadNameID());
+    EXPECT_EQ(store.idCounter(), 3);
+
+    // Norms, found by the program's own lookups.
+    OdbcNormSource norms(db);
+    NormThresholds thresholds{};
+    ASSERT_TRUE(norms.LookupNormRow("LM I Återgivn", "Ålder 45-54", thresholds));
+    EXPECT_EQ(thresholds[0], 5);
+    EXPECT_EQ(thresholds[18], 75);
+    ASSERT_TRUE(norms.LookupNormRow("Förd aud igenkänn", "Ålder 85-89", thresholds));
+    EXPECT_EQ(thresholds[17], 53);
+    const std::vector<std::tuple<std::string, int32_t, int32_t, float>> indexRows = {
+        {"OAM", 2, 45, 0.0f},
+        {"OAM", 3, 48, 0.1f},
+        {"OAM", 20, 100, 50.5f},
+        {"OAM", 38, 155, 99.9f},
+        {"OAM", 39, 160, 100.f},
+        {"Framplockning", -18, 55, 0.1f},
+        {"InlärningFörstaFörsöket", 10, 100, 50.f}};
+    for (const auto& [key, sum, ik, perc] : indexRows) {
+        IndexResult result;
+        EXPECT_EQ(norms.LookupIndexRow(sum, result, key), 1) << key << " " << sum;
+        EXPECT_EQ(result.IK, ik) << key << " " << sum;
+        EXPECT_FLOAT_EQ(result.PERC, perc) << key << " " << sum;
+    }
+    PredictedMemoryScores predicted{};
+    EXPECT_EQ(norms.LookupPredictedScores(0, 101, predicted), 1);
+    EXPECT_EQ(predicted[1], 100);
+    EXPECT_EQ(norms.LookupPredictedScores(1, 105, predicted), 1);
+    EXPECT_EQ(predicted[0], 103);
+
+    // Users: plain passwords arrive hashed and still let their users in; an empty one lets nobody in.
+    Statement stmt(db);
+    ASSERT_TRUE(stmt.execDirect("SELECT PASSWORD FROM SEC WHERE USERID IN ('anne', 'bjørn')"));
+    int hashed = 0;
+    while (stmt.fetch() == FetchResult::Row) {
+        std::string stored;
+        ASSERT_TRUE(stmt.getText(1, stored));
+        EXPECT_TRUE(IsHashedPassword(stored));
+        ++hashed;
+    }
+    EXPECT_EQ(hashed, 2);
+    EXPECT_EQ(CheckUserPassword(db, "anne", "hemmelig"), kUserAccepted);
+    EXPECT_EQ(CheckUserPassword(db, "anne", "Hemmelig"), kUserWrongPassword);
+    EXPECT_EQ(CheckUserPassword(db, "bjørn", "o'Hara \"42\""), kUserAccepted);
+    EXPECT_EQ(CheckUserPassword(db, "tom", ""), kUserWrongPassword);
+}
+
+// Every kind of row that cannot be converted stops the import, names the table, the row and the reason, and leaves
+// no file behind.
+TEST(MdbImport, RefusesEachBadRowKind)
+{
+    struct Case
+    {
+        const char* name;
+        std::string table;
+        std::string from; // replaced in the table's export; empty: to is appended as a new row
+        std::string to;
+        std::string expected; // parts of the message, "|"-separated
+    };
+    const std::string person3 = "3,\"Per Uten Råpoeng\"";
+    const std::vector<Case> cases = {
+        {"person number not a number", "TESTPERSON", "\n3,", "\nx3,", "TESTPERSON|ID x3|helt tall"},
+        {"person number twice", "TESTPERSON", "\n3,", "\n2,", "TESTPERSON|ID 2|mer enn én gang"},
+        {"person number missing", "TESTPERSON", "\n3,", "\nNULL,", "TESTPERSON|rad 3|ID er tom"},
+        {"text too long", "TESTPERSON", "\"Per Uten Råpoeng\"", "\"" + std::string(50, 'x') + "\"",
+         "TESTPERSON|ID 3|NAMN har 50 tegn|49"},
+        {"text beyond code page 1252", "TESTPERSON", "Per Uten", "Łukasz", "TESTPERSON|ID 3|NAMN|U+0141|1252"},
+        {"impossible date", "TESTPERSON", "2010-01-05 00:00:00", "2010-02-30 00:00:00",
+         "TESTPERSON|ID 3|TESTDATE|2010-02-30|dato"},
+        {"date in another form", "TESTPERSON", "2010-01-05 00:00:00", "05.01.2010", "TESTPERSON|ID 3|TESTDATE|dato"},
+        {"sex outside its codes", "TESTPERSON", person3 + ",NULL,NULL,NULL,NULL,NULL,NULL,NULL,1,",
+         person3 + ",NULL,NULL,NULL,NULL,NULL,NULL,NULL,3,", "TESTPERSON|ID 3|SEX har 3|0-2"},
+        {"raw score outside its range", "TESTDATA", ",12,-99,-99,NULL,", ",22,-99,-99,NULL,",
+         "TESTDATA|PERSONALDATA_ID 2|BSS har 22|0-21|-99"},
+        {"raw score not whole", "TESTDATA", ",12,-99,-99,NULL,", ",12.5,-99,-99,NULL,",
+         "TESTDATA|PERSONALDATA_ID 2|BSS|12.5|helt tall"},
+        {"raw scores twice for a person", "TESTDATA", "\n2,NULL,", "\n1,NULL,",
+         "TESTDATA|PERSONALDATA_ID 1|mer enn én gang"},
+        {"norm threshold missing", "NORMER", "Referensgrupp\",4,7,", "Referensgrupp\",4,NULL,",
+         "NORMER|DELSKALA LM I Återgivn, DELGRUPP Referensgrupp|S2 er tom"},
+        {"percentile not a number", "INDEX_NORMER", ",50.5,", ",5O.5,", "INDEX_NORMER|INDEX OAM, SKAL 20|PERC|tall"},
+        {"a value too many", "INDEX_NORMER", ",50.5,", ",50,5,", "INDEX_NORMER|rad 3|10 verdier"},
+        {"percentile beyond 100", "INDEX_NORMER", ",50.5,", ",150.5,", "INDEX_NORMER|INDEX OAM, SKAL 20|PERC|0-100"},
+        {"prediction for an IQ twice", "B1", "\n102,", "\n101,", "B1|HIK 101|mer enn én gang"},
+        {"user without a name", "SEC", "\"tom\"", "NULL", "SEC|rad 3|USERID er tom"},
+        {"user twice", "SEC", "\"tom\"", "\"anne\"", "SEC|USERID anne|mer enn én gang"},
+        {"column missing", "TESTDATA", ",BSS,", ",BSX,", "TESTDATA|mangler kolonnen BSS"},
+        {"text that never ends", "SEC", "\"tom\"", "\"tom", "SEC|slutter ikke"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Practice practice;
+        if (c.from.empty())
+            practice.append(c.table, c.to);
+        else
+            practice.replace(c.table, c.from, c.to);
+        RecordingMessenger messenger;
+        MdbImportReport report;
+        EXPECT_FALSE(practice.import(messenger, report));
+        ASSERT_EQ(messenger.messages().size(), 1u) << testing::PrintToString(messenger.texts());
+        const std::string text = messenger.messages()[0].text;
+        std::stringstream parts(c.expected);
+        for (std::string part; std::getline(parts, part, '|');)
+            EXPECT_NE(text.find(part), std::string::npos) << "'" << part << "' not in: " << text;
+        EXPECT_NE(text.find("Ingenting ble importert"), std::string::npos) << text;
+        EXPECT_TRUE(practice.newFiles().empty()) << testing::PrintToString(practice.newFiles());
+    }
+}
+
+TEST(MdbImport, ColumnOfAnotherTypeIsRefused)
+{
+    Practice practice;
+    writeFile(practice.folder() + "/practice/NAMEID.schema",
+              "\t[RECNO]\t\t\tLong Integer, \n\t[IDNOW]\t\t\tText (50)\n");
+    RecordingMessenger messenger;
+    MdbImportReport report;
+    EXPECT_FALSE(practice.import(messenger, report));
+    ASSERT_EQ(messenger.messages().size(), 1u);
+    EXPECT_NE(messenger.messages()[0].text.find("NAMEID: kolonnen IDNOW har typen Text (50)"), std::string::npos)
+        << messenger.messages()[0].text;
+    EXPECT_TRUE(practice.newFiles().empty());
+}
+
+TEST(MdbImport, NeverOverwritesAnExistingTarget)
+{
+    Practice practice;
+    writeFile(practice.target(), "the practice's current database");
+    RecordingMessenger messenger;
+    MdbImportReport report;
+    EXPECT_FALSE(practice.import(messenger, report));
+    ASSERT_EQ(messenger.messages().size(), 1u);
+    EXPECT_NE(messenger.messages()[0].text.find("finnes fra før"), std::string::npos);
+    EXPECT_EQ(readFile(practice.target()), "the practice's current database");
+    EXPECT_EQ(practice.newFiles(), std::vector<std::string>{"Vendrox.db"});
+}
+
+TEST(MdbImport, DryRunChecksEverythingAndWritesNothing)
+{
+    Practice practice;
+    RecordingMessenger messenger;
+    MdbImportReport report;
+    EXPECT_TRUE(practice.import(messenger, report, true));
+    EXPECT_TRUE(practice.newFiles().empty());
+    ASSERT_NE(countOf(report, "TESTPERSON"), nullptr);
+    EXPECT_EQ(countOf(report, "TESTPERSON")->newRows, 3);
+
+    practice.replace("TESTDATA", ",12,-99,-99,NULL,", ",22,-99,-99,NULL,");
+    EXPECT_FALSE(practice.import(messenger, report, true));
+    EXPECT_NE(messenger.texts().back().find("BSS har 22"), std::string::npos);
+    EXPECT_TRUE(practice.newFiles().empty());
+}
+
+// A file without norm tables still brings its tests; the counter is raised over every number in use.
+TEST(MdbImport, WithoutNormsTheTestsStillCome)
+{
+    Practice practice;
+    for (const char* table : {"NORMER", "INDEX_NORMER", "B1", "B2"})
+        practice.removeTable(table);
+    practice.replace("NAMEID", "1,3", "1,1");
+    practice.append(
+        "TESTDATA", "7,NULL" + [] {
+            std::string rest;
+            for (int i = 0; i < kRawScoreCount; ++i)
+                rest += ",-99";
+            return rest + "\n";
+        }());
+    RecordingMessenger messenger;
+    MdbImportReport report;
+    ASSERT_TRUE(practice.import(messenger, report)) << testing::PrintToString(messenger.texts());
+    EXPECT_FALSE(report.hasNorms);
+    EXPECT_TRUE(hasNote(report, "ingen normer"));
+    EXPECT_TRUE(hasNote(report, "IDNOW"));
+    for (const char* table : {"NORMER", "INDEX_NORMER", "B1", "B2", "B3"}) {
+        ASSERT_NE(countOf(report, table), nullptr);
+        EXPECT_FALSE(countOf(report, table)->inOldFile) << table;
+    }
+
+    RecordingMessenger dbMessages;
+    Database db(dbMessages);
+    ASSERT_TRUE(db.OpenDatabase(ConnectionSettings::forSqliteFile(practice.target())));
+    EXPECT_EQ(readDatabaseInfo(db, kInfoNormSource), kNormSourceNone);
+    TestStore store(db);
+    ASSERT_TRUE(store.DoReadNameID());
+    EXPECT_EQ(store.idCounter(), 7); // the raw score row without a person holds number 7
+    TestRecord first;
+    EXPECT_TRUE(store.loadTest(1, first));
+}
+
+TEST(MdbImport, MissingToolsNameThePackage)
+{
+    Practice practice;
+    MdbImportOptions options;
+    options.sourcePath = practice.mdb();
+    options.targetPath = practice.target();
+    options.toolsFolder = practice.folder(); // no mdbtools there
+    RecordingMessenger messenger;
+    MdbImportReport report;
+    EXPECT_FALSE(ImportMdb(options, messenger, report));
+    ASSERT_EQ(messenger.messages().size(), 1u);
+    EXPECT_NE(messenger.messages()[0].text.find("mdbtools"), std::string::npos);
+    EXPECT_TRUE(practice.newFiles().empty());
+}
+
+TEST(MdbImport, CommandPrintsCountsSideBySide)
+{
+    Practice practice;
+    QProcess process;
+    process.start(QStringLiteral(VENDROX_ADMIN_PATH),
+                  {QStringLiteral("import-mdb"), QStringLiteral("--mdbtools"), QString::fromStdString(kStandIns),
+                   QString::fromStdString(practice.mdb()), QString::fromStdString(practice.target())});
+    ASSERT_TRUE(process.waitForFinished(60000));
+    const std::string out = process.readAllStandardOutput().toStdString();
+    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+    EXPECT_NE(out.find("TESTPERSON              3          3\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("B3                mangler          0\n"), std::string::npos) << out;
+
+    // A second run finds the target there and leaves it.
+    process.start(QStringLiteral(VENDROX_ADMIN_PATH),
+                  {QStringLiteral("import-mdb"), QStringLiteral("--mdbtools"), QString::fromStdString(kStandIns),
+                   QString::fromStdString(practice.mdb()), QString::fromStdString(practice.target())});
+    ASSERT_TRUE(process.waitForFinished(60000));
+    EXPECT_EQ(process.exitCode(), 1);
+    EXPECT_NE(process.readAllStandardError().toStdString().find("finnes fra før"), std::string::npos);
+}
+
+// mdb-export's own format: a NULL (or empty text) is the bare marker, a text "NULL" is quoted.
+TEST(MdbReader, TellsTheNullMarkerFromATextThatSaysNull)
+{
+    MdbTable table;
+    std::string error;
+    ASSERT_TRUE(parseMdbExport("A,B,C\n\"NULL\",NULL,\"x\"\"\ny\"\n1,-2,\"\"\n", table, error)) << error;
+    ASSERT_EQ(table.rows.size(), 2u);
+    EXPECT_FALSE(table.rows[0][0].null);
+    EXPECT_EQ(table.rows[0][0].text, "NULL");
+    EXPECT_TRUE(table.rows[0][1].null);
+    EXPECT_EQ(table.rows[0][2].text, "x\"\ny");
+    EXPECT_EQ(table.rows[1][1].text, "-2");
+    EXPECT_FALSE(table.rows[1][2].null);
+    EXPECT_FALSE(parseMdbExport("A,B\n1\n", table, error));
+    EXPECT_FALSE(parseMdbExport("A\n1", table, error)); // cut off before the row's end
+}
+
+} // namespace
+} // namespace vendrox
