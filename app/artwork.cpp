@@ -118,11 +118,7 @@ QImage drawMark()
 
 QImage drawIcon()
 {
-    QImage pm(64, 64, QImage::Format_ARGB32);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    drawEmblem(p, QPointF(32, 32), 28);
-    return pm;
+    return drawProgramIcon(64);
 }
 
 QImage drawStripImage()
@@ -157,6 +153,15 @@ const std::vector<ArtworkItem>& artworkItems()
         {QStringLiteral("logo.png"), drawLogo},           {QStringLiteral("mark.png"), drawMark},
     };
     return items;
+}
+
+QImage drawProgramIcon(int size)
+{
+    QImage pm(size, size, QImage::Format_ARGB32);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    drawEmblem(p, QPointF(size / 2.0, size / 2.0), size * 28.0 / 64.0);
+    return pm;
 }
 
 QIcon programIcon()

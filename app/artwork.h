@@ -20,7 +20,10 @@ struct ArtworkItem
 };
 const std::vector<ArtworkItem>& artworkItems();
 
-QIcon programIcon();           // 208
+QIcon programIcon(); // 208
+// The program's icon drawn at size x size pixels (the desktop menu's icons, installed in several sizes).
+QImage drawProgramIcon(int size);
+inline constexpr int kDesktopIconSizes[] = {16, 24, 32, 48, 64, 128, 256};
 const QPixmap& startPicture(); // 218, 1024 x 768
 const QPixmap& stripPicture(); // 236, the decorative strip at the bottom of the entry screens
 const QPixmap& bandPicture();  // 1024 x 67, under the results

@@ -1,5 +1,6 @@
 // vendrox-artwork FOLDER: draws the program's pictures into FOLDER as PNG files (scripts/make-artwork).
 #include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 
 #include <cstdio>
@@ -21,6 +22,16 @@ int main(int argc, char** argv)
     for (const vendrox::ArtworkItem& item : vendrox::artworkItems()) {
         const QString path = folder.filePath(item.fileName);
         if (!item.draw().save(path)) {
+            std::fprintf(stderr, "vendrox-artwork: cannot write %s\n", qPrintable(path));
+            return 1;
+        }
+        std::printf("%s\n", qPrintable(path));
+    }
+    // The desktop menu's icons: icons/NxN/vendrox.png beside the pictures' folder.
+    for (int size : vendrox::kDesktopIconSizes) {
+        const QString name = QStringLiteral("%1x%1").arg(size);
+        const QString path = folder.filePath(QStringLiteral("../icons/%1/vendrox.png").arg(name));
+        if (!QDir().mkpath(QFileInfo(path).path()) || !vendrox::drawProgramIcon(size).save(path)) {
             std::fprintf(stderr, "vendrox-artwork: cannot write %s\n", qPrintable(path));
             return 1;
         }

@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+#include "app/data_folder.h"
 #include "app/logon_dialog.h"
 #include "app/main_window.h"
 #include "app/single_instance.h"
@@ -41,7 +42,9 @@ bool Program::start()
     }
 
     // The database of the folder the program was started from, unless the installation's settings name another.
-    const QString folder = m_options.workingFolder.isEmpty() ? QDir::currentPath() : m_options.workingFolder;
+    QString folder = m_options.workingFolder;
+    if (folder.isEmpty() && !chooseWorkingFolder(QDir::currentPath(), messenger, folder))
+        return false;
     std::string warning;
     const ConnectionSettings settings = readConnectionSettings(folder.toStdString(), &warning);
     if (!warning.empty())

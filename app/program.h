@@ -18,7 +18,8 @@ inline constexpr int kMinScreenHeight = 768;
 
 struct ProgramOptions
 {
-    QString workingFolder; // where the database is looked for; empty: the current folder at start
+    QString workingFolder; // where the database is looked for; empty: the current folder at start when it holds the
+                           // database file, else the data folder (app/data_folder.h)
     QString lockFolder;    // where the single-copy lock lives; empty: the user's runtime folder
     QString ravloIniPath;  // the person form's settings file; empty: "ravlo.ini" in the configuration folder
     LogonFunction logon;   // empty: the logon dialog

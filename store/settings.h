@@ -6,6 +6,7 @@
 //   SqliteDriver=SQLite3           ; the ODBC driver name of the SQLite file
 //   DatabaseUser=...
 //   DatabasePassword=...           ; read only when the file is readable by its owner alone
+//   DataFolder=~/Vendrox           ; where Vendrox.db is when the program is not started in a folder holding one
 #pragma once
 
 #include <string>
@@ -26,6 +27,7 @@ inline constexpr SettingKey ConnectionString{"Database/ConnectionString", ""};
 inline constexpr SettingKey SqliteDriver{"Database/SqliteDriver", "SQLite3"};
 inline constexpr SettingKey DatabaseUser{"Database/DatabaseUser", ""};
 inline constexpr SettingKey DatabasePassword{"Database/DatabasePassword", ""};
+inline constexpr SettingKey DataFolder{"Database/DataFolder", ""}; // empty: ~/Vendrox
 } // namespace settings
 
 // The settings file's path.
