@@ -6,7 +6,7 @@ SANITIZER_ENV  := ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 \
                   LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0 \
                   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
-.PHONY: all deps build build-release test run demo bench screens clean
+.PHONY: all deps build build-release test run demo bench screens package clean
 
 all: build
 
@@ -29,6 +29,10 @@ demo: build-release
 
 run: demo
 	bash scripts/run-program build/release demo
+
+# The Debian package of the release build: build/release/vendrox_<version>_<arch>.deb
+package: build-release
+	cd build/release && cpack -G DEB
 
 bench: build-release
 	bash scripts/run-bench build/release

@@ -56,6 +56,9 @@ int main(int argc, char** argv)
             databasePath = argv[i + 1];
             databaseGiven = true;
             i += 2;
+        } else if (std::strcmp(argv[i], "--version") == 0) {
+            std::printf("vendrox-admin %s\n", VENDROX_VERSION);
+            return 0;
         } else if (std::strcmp(argv[i], "--help") == 0) {
             printUsage(stdout);
             return 0;

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "scoring/test_record.h"
+#include "store/odbc_driver.h"
 
 namespace vendrox {
 
@@ -142,7 +143,12 @@ bool Database::OpenDatabase(const ConnectionSettings& settings, const OpenOption
     }
 
     std::string error;
-    std::string conn = buildConnectionString(settings, options.createFile, &error);
+    // The SQLite driver by its registered name, or by its file where the name is not registered.
+    ConnectionSettings resolved = settings;
+    if (resolved.connectionString.empty())
+        resolved.sqliteDriver = resolveSqliteDriver(m_env, resolved.sqliteDriver);
+    std::string conn = buildConnectionString(resolved, options.createFile, &error);
+    std::fill(resolved.password.begin(), resolved.password.end(), '\0');
     if (conn.empty()) {
         showText(error);
         CloseDatabase();

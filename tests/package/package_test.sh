@@ -1,0 +1,61 @@
+#!/usr/bin/env bash
+# Builds the Debian package of a build tree with CPack, unpacks it into a temporary root (dpkg -x) and runs the
+# tools from there against a new demo database: the files in their places, the declared dependencies, the
+# programs finding their shared library through the package's own library path, no build-tree path inside.
+# Usage: package_test.sh BUILD_DIR SOURCE_DIR
+set -euo pipefail
+build=$(cd "$1" && pwd)
+source=$(cd "$2" && pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fail() { echo "package test: $*" >&2; exit 1; }
+
+cpack --config "$build/CPackConfig.cmake" -G DEB -B "$work/out" -D CPACK_DEBIAN_COMPRESSION_TYPE=gzip >"$work/cpack.log" 2>&1 ||
+    { cat "$work/cpack.log" >&2; fail "cpack failed"; }
+deb=$(ls "$work"/out/*.deb)
+
+depends=$(dpkg-deb -f "$deb" Depends)
+for need in libqt6widgets6 libqt6printsupport6 libodbc2 unixodbc libsqliteodbc libsodium23 fonts-liberation \
+    qt6-qpa-plugins; do
+    [[ ",$depends," == *[\ ,]$need[\ ,\(]* ]] || fail "Depends lacks $need: $depends"
+done
+suggests=$(dpkg-deb -f "$deb" Suggests)
+[[ "$suggests" == *mdbtools* && "$suggests" == *odbc-postgresql* ]] || fail "Suggests: $suggests"
+
+root="$work/root"
+dpkg -x "$deb" "$root"
+for file in usr/bin/vendrox usr/bin/vendrox-admin usr/bin/vendrox-score \
+    usr/share/applications/no.brennvik.Vendrox.desktop usr/share/metainfo/no.brennvik.Vendrox.metainfo.xml \
+    usr/share/icons/hicolor/16x16/apps/no.brennvik.Vendrox.png \
+    usr/share/icons/hicolor/256x256/apps/no.brennvik.Vendrox.png; do
+    [ -f "$root/$file" ] || fail "missing $file"
+done
+library=$(find "$root/usr" -name 'libquenmar.so.*.*.*' -type f)
+[ -n "$library" ] || fail "missing the shared library"
+soname=$(readelf -d "$library" | sed -n 's/.*(SONAME).*\[\(.*\)\]/\1/p')
+[ "$soname" = libquenmar.so.5 ] || fail "soname $soname"
+[ -L "$(dirname "$library")/$soname" ] || fail "no $soname link beside the library"
+! find "$root" -name 'libquenmar.so' | grep -q . || fail "the development link is packaged"
+
+# No path of the build or source tree in any installed file (RPATH, embedded strings).
+for tree in "$build" "$source"; do
+    if grep -rlF "$tree" "$root" >/dev/null; then
+        fail "a build-tree path in: $(grep -rlF "$tree" "$root" | tr '\n' ' ')"
+    fi
+done
+
+# The tools run from the unpacked tree, finding their library by the package's own path, not the build tree's.
+unset LD_LIBRARY_PATH
+bin="$root/usr/bin"
+"$bin/vendrox-admin" --version | grep -qx "vendrox-admin [0-9.]*" || fail "vendrox-admin --version"
+(cd "$work" && "$bin/vendrox-admin" demo "$work/Vendrox.db" >/dev/null) || fail "vendrox-admin demo"
+# With no ODBC driver name registered at all, the tools find the SQLite driver by its file.
+mkdir "$work/no-drivers" && : >"$work/no-drivers/odbcinst.ini"
+ODBCSYSINI="$work/no-drivers" "$bin/vendrox-admin" demo "$work/Other.db" >/dev/null ||
+    fail "vendrox-admin demo without a registered driver name"
+columns="ID NAMN ADRESS TELEFON NATIONALITET HOMELANGUAGE UTBILDNING TESTAD_VID TESTLEDARE SEX AGE TESTDATE BORNDATE"
+columns="$columns HANDEDNESS OTHER"
+printf '%s\n' "$columns" | tr ' ' '\t' >"$work/input.tsv"
+out=$("$bin/vendrox-score" --db "$work/Vendrox.db" "$work/input.tsv") || fail "vendrox-score: $out"
+[ -n "$out" ] || fail "vendrox-score printed nothing"
+echo "package test: $(basename "$deb") passed"
