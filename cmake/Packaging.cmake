@@ -32,10 +32,11 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION science)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# Beside the libraries the programs link (found by dpkg-shlibdeps): the Qt platform plugins of the desktop, the
+# Beside the libraries the programs link (found by dpkg-shlibdeps): Qt print support (linked for printing even
+# where the linker drops it as yet unused), the Qt platform plugins of the desktop, the
 # ODBC driver manager with its driver registry, the SQLite ODBC driver (which registers the driver name SQLite3)
 # and the fonts the reports are drawn in.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, unixodbc, libsqliteodbc, fonts-liberation")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6printsupport6, qt6-qpa-plugins, unixodbc, libsqliteodbc, fonts-liberation")
 # mdbtools for import-mdb; the PostgreSQL ODBC driver for a shared database.
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "mdbtools, odbc-postgresql")
 include(CPack)

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <limits>
 #include <set>
 
@@ -556,7 +557,8 @@ bool ImportMdb(const MdbImportOptions& options, Messenger& messenger, MdbImportR
         return fail("Filen finnes fra før og blir ikke endret: " + options.targetPath);
 
     // Read and check everything before anything is written.
-    const MdbReader reader(options.sourcePath, options.toolsFolder);
+    // An absolute path: a file name beginning with '-' is never read as an option of the tools.
+    const MdbReader reader(std::filesystem::absolute(options.sourcePath).string(), options.toolsFolder);
     std::string error;
     std::vector<std::string> tables;
     std::string schema;
@@ -613,6 +615,22 @@ bool ImportMdb(const MdbImportOptions& options, Messenger& messenger, MdbImportR
                 if (row[0].whole == 1)
                     idNow = row[1].whole;
     }
+    // Raw scores without a person come over as they are (the old program could leave them behind when deleting a
+    // person failed halfway); the counter above keeps new persons off their numbers.
+    std::set<int32_t> personIds;
+    long orphans = 0;
+    for (size_t t = 0; t < specs.size(); ++t)
+        if (specs[t].name == "TESTPERSON")
+            for (const Row& row : data[t].rows)
+                personIds.insert(row[0].whole);
+    for (size_t t = 0; t < specs.size(); ++t)
+        if (specs[t].name == "TESTDATA")
+            for (const Row& row : data[t].rows)
+                orphans += personIds.count(row[0].whole) == 0 ? 1 : 0;
+    if (orphans > 0)
+        report.notes.push_back(std::to_string(orphans) +
+                               " rad(er) i TESTDATA hører ikke til noen person i TESTPERSON; de "
+                               "er tatt med som de er.");
     if (idNow < highestId) {
         report.notes.push_back("Telleren for personnummer (NAMEID.IDNOW) var " + std::to_string(idNow) +
                                ", men nummer " + std::to_string(highestId) + " er i bruk; den står nå på " +

@@ -366,6 +366,7 @@ TEST(MdbImport, WithoutNormsTheTestsStillCome)
     EXPECT_FALSE(report.hasNorms);
     EXPECT_TRUE(hasNote(report, "ingen normer"));
     EXPECT_TRUE(hasNote(report, "IDNOW"));
+    EXPECT_TRUE(hasNote(report, "1 rad(er) i TESTDATA"));
     for (const char* table : {"NORMER", "INDEX_NORMER", "B1", "B2", "B3"}) {
         ASSERT_NE(countOf(report, table), nullptr);
         EXPECT_FALSE(countOf(report, table)->inOldFile) << table;
