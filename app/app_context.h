@@ -7,8 +7,10 @@
 #include <memory>
 
 #include "app/screens.h"
+#include "reports/report_options.h"
 #include "scoring/test_record.h"
 #include "store/database.h"
+#include "store/norms.h"
 #include "store/test_store.h"
 #include "support/messenger.h"
 
@@ -42,6 +44,15 @@ public:
 
     const QString& ravloIniPath() const { return m_ravloIniPath; }
 
+    // The results screen's choices, read by the report pages and the printed report.
+    ReportOptions& reportOptions() { return m_reportOptions; }
+    const ReportOptions& reportOptions() const { return m_reportOptions; }
+
+    // The norm tables the scoring and the analyses read: the database's, unless another source was set.
+    NormSource& norms() { return m_otherNorms ? *m_otherNorms : m_databaseNorms; }
+    // Reads the norms from source instead (not owned; nullptr: the database's again).
+    void setNorms(NormSource* source) { m_otherNorms = source; }
+
     // Clears the current test: empty person, today's test date, every raw score missing.
     void resetTest();
 
@@ -57,6 +68,9 @@ private:
     SaveMode m_saveMode = SaveMode::Insert;
     bool m_demoNorms = false;
     QString m_ravloIniPath;
+    ReportOptions m_reportOptions;
+    OdbcNormSource m_databaseNorms{m_database};
+    NormSource* m_otherNorms = nullptr;
 };
 
 } // namespace vendrox

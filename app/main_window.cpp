@@ -4,6 +4,10 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QTimer>
+#include <QWindow>
+
+#include <algorithm>
 
 #include "app/app_context.h"
 #include "app/artwork.h"
@@ -146,11 +150,7 @@ void MainWindow::showRawPage(int page)
 
 void MainWindow::showResults()
 {
-    // The results take the screen's height but 40 pixels, at the top of the screen.
-    const QScreen* s = QWidget::screen() ? QWidget::screen() : QGuiApplication::primaryScreen();
-    const QRect area = s ? s->geometry() : QRect(QPoint(0, 0), kClientSize);
-    resize(kClientSize.width(), area.height() - 40);
-    move(area.x() + area.width() / 2 - kClientSize.width() / 2, area.y());
+    placeAtTop();
     installScreen(new ResultsScreen(*this, m_context));
 }
 
@@ -160,14 +160,58 @@ void MainWindow::showEarlierTests()
     installScreen(new EarlierTestsScreen(*this, m_context));
 }
 
+QRect fitClientToArea(const QSize& wanted, const QMargins& frame, const QRect& available, bool atTop)
+{
+    const int frameWidth = frame.left() + frame.right();
+    const int frameHeight = frame.top() + frame.bottom();
+    const QSize client(std::max(0, std::min(wanted.width(), available.width() - frameWidth)),
+                       std::max(0, std::min(wanted.height(), available.height() - frameHeight)));
+    const int left = available.x() + (available.width() - client.width() - frameWidth) / 2;
+    const int top = atTop ? available.y() : available.y() + (available.height() - client.height() - frameHeight) / 2;
+    return QRect(QPoint(left + frame.left(), top + frame.top()), client);
+}
+
 void MainWindow::resizeAndCentre(const QSize& client)
 {
-    resize(client);
+    m_placing = Placing::Centred;
+    m_wantedClient = client;
+    placeWindow();
+}
+
+void MainWindow::placeAtTop()
+{
+    m_placing = Placing::Top;
+    placeWindow();
+}
+
+void MainWindow::placeWindow()
+{
     const QScreen* s = QWidget::screen() ? QWidget::screen() : QGuiApplication::primaryScreen();
-    if (!s)
+    const bool atTop = m_placing == Placing::Top;
+    if (!s) {
+        resize(atTop ? kClientSize : m_wantedClient);
         return;
-    const QRect area = s->geometry();
-    move(area.x() + area.width() / 2 - client.width() / 2, area.y() + area.height() / 2 - client.height() / 2);
+    }
+    // The available area leaves out panels; the frame (title bar included) must fit inside it as well.
+    const QRect area = s->availableGeometry();
+    const QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+    const QSize wanted = atTop ? QSize(kClientSize.width(), area.height()) : m_wantedClient;
+    const QRect client = fitClientToArea(wanted, frame, area, atTop);
+    resize(client.size());
+    move(client.topLeft() - QPoint(frame.left(), frame.top()));
+}
+
+void MainWindow::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // The frame is known once the window is up: place it again so that the frame fits as well.
+    if (!m_placedWithFrame && !isMinimized()) {
+        m_placedWithFrame = true;
+        QTimer::singleShot(0, this, [this] {
+            if (m_screen && m_screen->state() != ScreenState::PersonForm)
+                placeWindow();
+        });
+    }
 }
 
 void MainWindow::resizeEvent(QResizeEvent* event)
@@ -182,10 +226,13 @@ void MainWindow::resizeEvent(QResizeEvent* event)
 
 void MainWindow::keyPressEvent(QKeyEvent* event)
 {
-    // Enter that no control took: the second button's command.
+    // Enter on the window itself, no control having the focus: the second button's command. A control with the
+    // focus keeps its Enter (a focused button is pressed by it, see eventFilter).
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
         !(event->modifiers() & (Qt::AltModifier | Qt::ControlModifier))) {
-        sendCommand(command::Button2);
+        const QWidget* focus = QApplication::focusWidget();
+        if (!focus || focus == this || focus == m_screen)
+            sendCommand(command::Button2);
         event->accept();
         return;
     }
@@ -249,7 +296,18 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
     auto* widget = qobject_cast<QWidget*>(watched);
     if (!widget || widget->window() != this)
         return false;
-    const int number = acceleratorCommand(*static_cast<QKeyEvent*>(event));
+    auto* key = static_cast<QKeyEvent*>(event);
+    // Enter on a shared button that has the focus presses that button, as Space does.
+    const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+    if (enter && !(key->modifiers() & (Qt::AltModifier | Qt::ControlModifier))) {
+        for (QPushButton* b : m_buttons) {
+            if (watched == b && b->isVisible() && b->isEnabled()) {
+                b->click();
+                return true;
+            }
+        }
+    }
+    const int number = acceleratorCommand(*key);
     if (number == 0)
         return false;
     sendCommand(number);

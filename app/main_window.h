@@ -16,6 +16,11 @@ class AppContext;
 // The main window's client size on every screen but the results.
 inline constexpr QSize kClientSize{1024, 768};
 
+// Where a window whose frame adds frame around its client area goes in the screen's available area: the client
+// size is wanted, made smaller where the whole window would not fit; the window is centred, or placed at the top
+// of the area when atTop. Returns the client rectangle in screen coordinates.
+QRect fitClientToArea(const QSize& wanted, const QMargins& frame, const QRect& available, bool atTop);
+
 class MainWindow : public QWidget
 {
     Q_OBJECT
@@ -43,11 +48,15 @@ public:
     void showResults();
     void showEarlierTests();
 
-    // Sets the client size and centres the window on the screen.
+    // Sets the client size and centres the window on the screen; the whole window, frame included, stays inside
+    // the screen's available area (a smaller client where it would not fit).
     void resizeAndCentre(const QSize& client = kClientSize);
+    // The results' placing: 1024 wide and the available area's whole height, at its top.
+    void placeAtTop();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -55,10 +64,21 @@ private:
     void installScreen(Screen* screen);
     // The command of an accelerator key, or 0.
     static int acceleratorCommand(const QKeyEvent& event);
+    // Applies the last placing with the frame as it is now known.
+    void placeWindow();
+
+    enum class Placing
+    {
+        Centred,
+        Top
+    };
 
     AppContext& m_context;
     std::array<QPushButton*, 5> m_buttons{};
     QPointer<Screen> m_screen;
+    Placing m_placing = Placing::Centred;
+    QSize m_wantedClient = kClientSize;
+    bool m_placedWithFrame = false;
 };
 
 } // namespace vendrox

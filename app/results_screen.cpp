@@ -1,18 +1,182 @@
 #include "app/results_screen.h"
 
+#include <QComboBox>
+#include <QKeyEvent>
 #include <QPainter>
+#include <QSignalBlocker>
+
+#include <iterator>
 
 #include "app/app_context.h"
 #include "app/artwork.h"
 #include "app/fonts.h"
 #include "app/main_window.h"
-#include "app/person_form.h"
+#include "app/page_view.h"
+#include "app/print_job.h"
 #include "app/string_table.h"
+#include "reports/pages.h"
 #include "reports/person_texts.h"
+#include "scoring/age_groups.h"
+#include "scoring/scaled_scores.h"
+#include "scoring/scoring_run.h"
 
 namespace vendrox {
 
-ResultsScreen::ResultsScreen(MainWindow& window, AppContext& context) : Screen(window, context) {}
+namespace {
+
+ResultsScreen::PrintJob& printJob()
+{
+    static ResultsScreen::PrintJob job = runPrintJob;
+    return job;
+}
+
+// The page view's place: left edge 50 and right edge 600 of its own coordinates.
+constexpr int kPageLeft = 50;
+constexpr int kPageRight = 600;
+
+QStringList normGroupEntries()
+{
+    QStringList entries;
+    for (const AgeGroup& group : kNormGroups)
+        entries << QString::fromUtf8(group.listText);
+    return entries;
+}
+
+} // namespace
+
+void ResultsScreen::setPrintJob(PrintJob job)
+{
+    printJob() = job ? std::move(job) : PrintJob(runPrintJob);
+}
+
+ResultsScreen::ResultsScreen(MainWindow& window, AppContext& context) : Screen(window, context)
+{
+    m_view = new PageView(this);
+    m_view->setObjectName(QStringLiteral("pageView"));
+    m_view->setFont(mainFont());
+    m_view->setGeometry(20, 140, 760, 390);
+
+    m_lists[NormGroupList - 1] = makeList(20, 130, normGroupEntries());
+    m_lists[NormGroupList - 1]->setMaxVisibleItems(kAgeGroupCount + 1);
+    m_lists[ConfidenceList - 1] = makeList(170, 150, {loadString(607), loadString(608)});
+    m_lists[IqKindList - 1] =
+        makeList(540, 150, {QStringLiteral("FSIQ"), QStringLiteral("VIQ"), QStringLiteral("UIQ")});
+    m_lists[SignificanceList - 1] =
+        makeList(340, 150, {QStringLiteral("Aktuell normgruppe"), QStringLiteral("Hele gruppen")});
+    m_lists[MethodList - 1] = makeList(710, 150, {QStringLiteral("Predikert - Faktisk"), QStringLiteral("Enkel")});
+    const char* names[5] = {"normGroupList", "confidenceList", "iqKindList", "significanceList", "methodList"};
+    for (int i = 0; i < 5; ++i)
+        m_lists[i]->setObjectName(QString::fromLatin1(names[i]));
+
+    // The scoring run: test age and age group, derived raw scores, scaled scores and indexes.
+    TestRecord& record = m_context.record();
+    ScoreTest(record, m_context.norms(), m_context.messenger());
+
+    // Every build starts from the first entries and 95 %, whatever was chosen the last time.
+    ReportOptions& options = m_context.reportOptions();
+    options.confidenceLevel = ConfidenceLevel::NinetyFive;
+    options.discrepancy = DiscrepancyOptions{};
+    options.ageGroupLabel = ageGroupLabelForKey(record.scores.AgeGroupKey);
+    options.demoNorms = m_context.demoNorms();
+    {
+        // Only the user's choices act (activated); selecting entries here runs nothing.
+        QSignalBlocker blockers[5] = {QSignalBlocker(m_lists[0]), QSignalBlocker(m_lists[1]),
+                                      QSignalBlocker(m_lists[2]), QSignalBlocker(m_lists[3]),
+                                      QSignalBlocker(m_lists[4])};
+        list(NormGroupList)
+            ->setCurrentIndex(list(NormGroupList)
+                                  ->findText(QString::fromStdString(options.ageGroupLabel),
+                                             Qt::MatchExactly | Qt::MatchCaseSensitive));
+        list(ConfidenceList)->setCurrentIndex(static_cast<int>(options.confidenceLevel));
+        list(IqKindList)->setCurrentIndex(static_cast<int>(options.discrepancy.iqKind));
+        list(SignificanceList)->setCurrentIndex(static_cast<int>(options.discrepancy.significanceGroup));
+        list(MethodList)->setCurrentIndex(static_cast<int>(options.discrepancy.method));
+    }
+    connect(list(NormGroupList), &QComboBox::activated, this, &ResultsScreen::normGroupChosen);
+    for (List id : {ConfidenceList, IqKindList, SignificanceList, MethodList})
+        connect(list(id), &QComboBox::activated, this, [this, id](int index) { optionChosen(id, index); });
+
+    m_tabChain[0] = list(NormGroupList);
+    m_tabChain[1] = list(ConfidenceList);
+    m_tabChain[2] = list(SignificanceList);
+    m_tabChain[3] = list(IqKindList);
+    m_tabChain[4] = list(MethodList);
+    m_tabChain[5] = m_view;
+    for (QWidget* w : m_tabChain)
+        w->installEventFilter(this);
+
+    rebuildSnapshot();
+    m_view->setPages([this](QPainter& painter, int top) {
+        return DrawReportPages(painter, m_snapshot, top, kPageLeft, kPageRight, false);
+    });
+}
+
+QComboBox* ResultsScreen::makeList(int x, int width, const QStringList& entries)
+{
+    auto* box = new QComboBox(this);
+    box->setFont(mainFont());
+    box->addItems(entries);
+    box->setGeometry(x, 105, width, box->sizeHint().height());
+    return box;
+}
+
+QComboBox* ResultsScreen::list(List id) const
+{
+    return m_lists[static_cast<int>(id) - 1];
+}
+
+void ResultsScreen::rebuildSnapshot()
+{
+    m_snapshot = makeReportSnapshot(m_context.record(), m_context.reportOptions());
+    computeDiscrepancyRows(m_snapshot, m_context.norms());
+    m_view->pagesChanged();
+}
+
+void ResultsScreen::normGroupChosen(int index)
+{
+    const QString text = list(NormGroupList)->itemText(index);
+    TestRecord& record = m_context.record();
+    // A text that is none of the fourteen groups changes nothing.
+    if (!SelectAgeGroupByListText(record.scores, text.toStdString()))
+        return;
+    m_context.reportOptions().ageGroupLabel = text.toStdString();
+    // The scaled-score step only: the age group number stays the one of the test age.
+    ComputeScaledScores(record, m_context.norms(), m_context.messenger());
+    rebuildSnapshot();
+}
+
+void ResultsScreen::optionChosen(List id, int index)
+{
+    ReportOptions& options = m_context.reportOptions();
+    switch (id) {
+    case ConfidenceList:
+        if (index < 0 || index > 1)
+            return;
+        options.confidenceLevel = static_cast<ConfidenceLevel>(index);
+        // Only the index page's bounds change: no analysis to run again.
+        m_snapshot.options.confidenceLevel = options.confidenceLevel;
+        m_view->pagesChanged();
+        return;
+    case IqKindList:
+        if (index < 0 || index >= kIqKindCount)
+            return;
+        options.discrepancy.iqKind = static_cast<IqKind>(index);
+        break;
+    case SignificanceList:
+        if (index < 0 || index > 1)
+            return;
+        options.discrepancy.significanceGroup = static_cast<SignificanceGroup>(index);
+        break;
+    case MethodList:
+        if (index < 0 || index >= kDiscrepancyMethodCount)
+            return;
+        options.discrepancy.method = static_cast<DiscrepancyMethod>(index);
+        break;
+    default:
+        return;
+    }
+    rebuildSnapshot();
+}
 
 void ResultsScreen::placeButtons(const QSize& client)
 {
@@ -20,8 +184,17 @@ void ResultsScreen::placeButtons(const QSize& client)
     m_window.showButton(1, 95, QRect(20, y, 110, 40));
     m_window.showButton(2, 173, QRect(140, y, 110, 40));
     m_window.showButton(3, 174, QRect(260, y, 110, 40));
-    // Printing comes with the report pages.
-    m_window.button(3)->setEnabled(false);
+}
+
+void ResultsScreen::resizeEvent(QResizeEvent* event)
+{
+    Screen::resizeEvent(event);
+    m_view->setGeometry(20, 140, width() - 40, height() - 212);
+}
+
+void ResultsScreen::focusFirst()
+{
+    m_view->setFocus();
 }
 
 void ResultsScreen::command(int number)
@@ -37,19 +210,72 @@ void ResultsScreen::command(int number)
     case command::Escape:
         m_window.showEarlierTests();
         break;
+    case command::Button3:
+    case command::AltS:
+        // The screen stays up while and after the report is printed.
+        printJob()(m_context, &m_window);
+        break;
     default:
         break;
     }
 }
 
+bool ResultsScreen::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return Screen::eventFilter(watched, event);
+    const auto* key = static_cast<QKeyEvent*>(event);
+    const bool forward = key->key() == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier);
+    const bool backward = key->key() == Qt::Key_Backtab || (key->key() == Qt::Key_Tab && !forward);
+    if ((!forward && !backward) || (key->modifiers() & (Qt::AltModifier | Qt::ControlModifier)))
+        return Screen::eventFilter(watched, event);
+    const int n = static_cast<int>(std::size(m_tabChain));
+    for (int i = 0; i < n; ++i) {
+        if (m_tabChain[i] != watched)
+            continue;
+        QWidget* next = m_tabChain[(i + (forward ? 1 : n - 1)) % n];
+        next->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+        return true;
+    }
+    return Screen::eventFilter(watched, event);
+}
+
 void ResultsScreen::paint(QPainter& painter)
+{
+    paintPersonHeader(painter);
+
+    // The band along the bottom, under the buttons.
+    painter.drawPixmap(QRect(0, height() - 73, width(), 73), bandPicture());
+
+    painter.setFont(mainFont());
+    painter.setPen(Qt::black);
+    drawTextAt(painter, 20, 88, QStringLiteral("Normgruppe"));
+    drawTextAt(painter, 170, 88, QStringLiteral("Konfidensintervall"));
+    drawTextAt(painter, 340, 88, QStringLiteral("Primære indekspoengforskjeller"));
+    drawTextAt(painter, 540, 88, QStringLiteral("IQ fra Glaumor"));
+    drawTextAt(painter, 710, 88, QStringLiteral("Metode"));
+
+    if (m_context.demoNorms()) {
+        // Synthetic norms must never be mistaken for the real ones; the band sits right of the person header.
+        const QFont font = fontOfHeight(QStringLiteral("Arial"), 18, true);
+        const QString text = loadString(950);
+        const int textWidth = QFontMetrics(font).horizontalAdvance(text);
+        const QRect band(width() - 20 - textWidth - 20, 24, textWidth + 20, QFontMetrics(font).height() + 8);
+        painter.fillRect(band, QColor(176, 0, 0));
+        painter.setFont(font);
+        painter.setPen(Qt::white);
+        painter.drawText(band, Qt::AlignCenter, text);
+    }
+}
+
+void ResultsScreen::paintPersonHeader(QPainter& painter)
 {
     const PersonalData& p = m_context.record().personal;
     const QFont normal = fontOfHeight(QStringLiteral("Arial"), 15);
     const QFont bold = fontOfHeight(QStringLiteral("Arial"), 15, true);
-    const int t = QFontMetrics(normal).height();
     const QFontMetrics nm(normal);
     const QFontMetrics bm(bold);
+    const int t = nm.height();
     painter.setPen(Qt::black);
 
     auto label = [&](int x, int y, const QString& text) {
@@ -72,23 +298,13 @@ void ResultsScreen::paint(QPainter& painter)
     int x = w + 25;
     x += value(x, y2, sexText(p.SEX)) + 20;
     x += label(x, y2, loadString(27)) + 5;
-    x += value(x, y2, ageText(TestAge(p.TESTDATE, p.BORNDATE))) + 20;
+    x += value(x, y2, testAgeText(TestAge(p))) + 20;
     x += label(x, y2, loadString(25)) + 5;
-    value(x, y2, QString::asprintf("%02d-%02d-%04d", int(p.TESTDATE.day), int(p.TESTDATE.month), int(p.TESTDATE.year)));
+    value(x, y2, dateText(p.TESTDATE));
 
     const int y3 = 2 * t + 30;
     w = label(20, y3, loadString(30));
     value(w + 25, y3, QString::fromStdString(p.OTHER));
-
-    painter.drawPixmap(QRect(0, height() - 73, width(), 73), bandPicture());
-
-    painter.setFont(mainFont());
-    const QRect view(20, 140, width() - 40, height() - 212);
-    painter.fillRect(view, Qt::white);
-    painter.setPen(Qt::darkGray);
-    painter.drawRect(view.adjusted(0, 0, -1, -1));
-    painter.setPen(Qt::black);
-    painter.drawText(view, Qt::AlignCenter, loadString(953));
 }
 
 } // namespace vendrox

@@ -1,23 +1,72 @@
-// Screen 7: the results. Until the scoring and report pages are part of the program it shows the person header
-// and says that the results cannot be computed.
+// Screen 7: the results. Scores the current test, shows the thirteen report pages in a scrolling page view under
+// five option lists (norm group, confidence level, significance group, IQ kind, method), and leads to printing,
+// to changing the raw scores and back to the earlier tests.
 #pragma once
 
+#include <functional>
+
 #include "app/screens.h"
+#include "reports/report_snapshot.h"
+
+class QComboBox;
+class QWidget;
 
 namespace vendrox {
+
+class PageView;
 
 class ResultsScreen : public Screen
 {
     Q_OBJECT
 public:
+    // The five option lists by their control identifiers.
+    enum List : int
+    {
+        NormGroupList = 1,
+        ConfidenceList = 2,
+        IqKindList = 3,
+        SignificanceList = 4,
+        MethodList = 5,
+    };
+
+    // What "&Skriv ut" runs; runPrintJob unless a test put another function in.
+    using PrintJob = std::function<int(AppContext& context, QWidget* mainWindow)>;
+    static void setPrintJob(PrintJob job);
+
+    // Runs the scoring of the current test and builds the screen; every build puts the options back to their
+    // first values (95 % confidence).
     ResultsScreen(MainWindow& window, AppContext& context);
 
     ScreenState state() const override { return ScreenState::Results; }
     void placeButtons(const QSize& client) override;
     void command(int number) override;
+    void focusFirst() override;
+
+    QComboBox* list(List id) const;
+    PageView* pageView() const { return m_view; }
+    // What the page view draws: the scored test and the choices, made when the screen is built or a choice
+    // changes, never while painting.
+    const ReportSnapshot& snapshot() const { return m_snapshot; }
 
 protected:
     void paint(QPainter& painter) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QComboBox* makeList(int x, int width, const QStringList& entries);
+    // The user chose entry index of a list.
+    void normGroupChosen(int index);
+    void optionChosen(List id, int index);
+    // The snapshot from the current test and options; the discrepancy rows run their lookups here.
+    void rebuildSnapshot();
+    void paintPersonHeader(QPainter& painter);
+
+    PageView* m_view = nullptr;
+    QComboBox* m_lists[5] = {};
+    // Tab order, by position on the screen: the lists from left to right, then the page view.
+    QWidget* m_tabChain[6] = {};
+    ReportSnapshot m_snapshot;
 };
 
 } // namespace vendrox

@@ -1,0 +1,179 @@
+#include "app/page_view.h"
+
+#include <QKeyEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QTimer>
+#include <QWheelEvent>
+
+#include <algorithm>
+
+#include "reports/pages.h"
+
+namespace vendrox {
+
+PageView::PageView(QWidget* parent) : QAbstractScrollArea(parent)
+{
+    // A raised dialog frame around a white page.
+    setFrameStyle(QFrame::Panel | QFrame::Raised);
+    setLineWidth(2);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setFocusPolicy(Qt::StrongFocus);
+    QPalette pal = viewport()->palette();
+    pal.setColor(QPalette::Base, Qt::white);
+    pal.setColor(QPalette::Window, Qt::white);
+    viewport()->setPalette(pal);
+    viewport()->setBackgroundRole(QPalette::Base);
+    viewport()->setAutoFillBackground(true);
+    verticalScrollBar()->setSingleStep(1);
+    verticalScrollBar()->setTracking(true);
+    verticalScrollBar()->installEventFilter(this);
+    updateScrollBar();
+}
+
+void PageView::setPages(DrawPages draw)
+{
+    m_draw = std::move(draw);
+    pagesChanged();
+}
+
+void PageView::pagesChanged()
+{
+    viewport()->update();
+}
+
+int PageView::pageLines() const
+{
+    return viewport()->height() / kLineStep;
+}
+
+void PageView::scrollLines(int f)
+{
+    const int last = std::max(0, m_totalLines - pageLines());
+    const int position = std::clamp(m_scrollPos + f, 0, last);
+    if (position == m_scrollPos)
+        return;
+    // The bar's range is the reachable range: setting its value moves the contents (scrollContentsBy).
+    verticalScrollBar()->setValue(position);
+}
+
+void PageView::scrollContentsBy(int, int)
+{
+    const int position = verticalScrollBar()->value();
+    if (m_settingScrollBar || position == m_scrollPos) {
+        m_scrollPos = position;
+        return;
+    }
+    const int moved = m_scrollPos - position;
+    m_scrollPos = position;
+    // Move what is on the screen; only the strip that comes into view is painted again.
+    viewport()->scroll(0, moved * kLineStep);
+}
+
+void PageView::updateScrollBar()
+{
+    QScrollBar* bar = verticalScrollBar();
+    const int page = pageLines();
+    const int before = m_scrollPos;
+    m_settingScrollBar = true;
+    bar->setRange(0, std::max(0, m_totalLines - page));
+    bar->setPageStep(std::max(1, page));
+    bar->setValue(std::clamp(m_scrollPos, bar->minimum(), bar->maximum()));
+    m_settingScrollBar = false;
+    m_scrollPos = bar->value();
+    if (m_scrollPos != before)
+        viewport()->update();
+}
+
+void PageView::paintEvent(QPaintEvent*)
+{
+    if (!m_draw)
+        return;
+    QPainter painter(viewport());
+    painter.setBackgroundMode(Qt::TransparentMode);
+    const int lines = m_draw(painter, -m_scrollPos * kLineStep);
+    painter.end();
+    if (lines == m_totalLines)
+        return;
+    // The sequence changed height: back to the top, drawn again by a later paint (never from inside this one).
+    m_totalLines = lines;
+    m_scrollPos = 0;
+    updateScrollBar();
+    QTimer::singleShot(0, viewport(), qOverload<>(&QWidget::update));
+}
+
+void PageView::resizeEvent(QResizeEvent* event)
+{
+    QAbstractScrollArea::resizeEvent(event);
+    updateScrollBar();
+}
+
+void PageView::keyPressEvent(QKeyEvent* event)
+{
+    if (event->modifiers() & (Qt::AltModifier | Qt::ControlModifier)) {
+        QAbstractScrollArea::keyPressEvent(event);
+        return;
+    }
+    switch (event->key()) {
+    case Qt::Key_Up:
+        scrollLines(-1);
+        break;
+    case Qt::Key_Down:
+        scrollLines(1);
+        break;
+    case Qt::Key_PageUp:
+        scrollLines(-pageLines());
+        break;
+    case Qt::Key_PageDown:
+        scrollLines(pageLines());
+        break;
+    case Qt::Key_Home:
+        scrollLines(-m_scrollPos);
+        break;
+    case Qt::Key_End:
+        scrollLines(m_totalLines - m_scrollPos);
+        break;
+    default:
+        QAbstractScrollArea::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+}
+
+void PageView::wheelEvent(QWheelEvent* event)
+{
+    const int delta = event->angleDelta().y();
+    event->accept();
+    if (delta == 0)
+        return;
+    // A turn the other way forgets what was gathered the first way.
+    if ((delta > 0) != (m_wheelUnits > 0))
+        m_wheelUnits = 0;
+    m_wheelUnits += delta;
+    const int steps = m_wheelUnits / kWheelStepUnits;
+    m_wheelUnits -= steps * kWheelStepUnits;
+    // Wheel up (a positive delta) shows earlier lines.
+    if (steps != 0)
+        scrollLines(-steps * kWheelStepLines);
+}
+
+void PageView::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton)
+        setFocus(Qt::MouseFocusReason);
+    QAbstractScrollArea::mousePressEvent(event);
+}
+
+bool PageView::eventFilter(QObject* watched, QEvent* event)
+{
+    // The wheel over the scroll bar scrolls as it does over the pages.
+    if (watched == verticalScrollBar() && event->type() == QEvent::Wheel) {
+        wheelEvent(static_cast<QWheelEvent*>(event));
+        return true;
+    }
+    return QAbstractScrollArea::eventFilter(watched, event);
+}
+
+} // namespace vendrox

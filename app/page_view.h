@@ -1,0 +1,60 @@
+// The results screen's page view: a white, framed child window that shows a tall page sequence and scrolls it
+// in lines of kLineStep pixels with its scroll bar, the keys and the mouse wheel.
+#pragma once
+
+#include <QAbstractScrollArea>
+
+#include <functional>
+
+namespace vendrox {
+
+class PageView : public QAbstractScrollArea
+{
+    Q_OBJECT
+public:
+    // Draws the whole sequence with its top at y = top and returns its height in lines.
+    using DrawPages = std::function<int(QPainter& painter, int top)>;
+
+    explicit PageView(QWidget* parent = nullptr);
+
+    // What the view shows; redrawn on the next paint.
+    void setPages(DrawPages draw);
+    // The sequence changed (another choice): redraw it on the next paint.
+    void pagesChanged();
+
+    // ScrollPos: the first line shown.
+    int scrollPos() const { return m_scrollPos; }
+    // TotalLines: the height of the sequence in lines, as the last paint measured it.
+    int totalLines() const { return m_totalLines; }
+    // Lines in one view height.
+    int pageLines() const;
+
+    // Moves by f lines, clamped to 0 .. max(0, TotalLines - page); the contents are moved and only the exposed
+    // strip is drawn again.
+    void scrollLines(int f);
+
+    // Wheel units (eighths of a degree) of one wheel step: a mouse notch; touchpads send less at a time.
+    static constexpr int kWheelStepUnits = 120;
+    static constexpr int kWheelStepLines = 5;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // The scroll bar's range 0 .. max(0, TotalLines - page) with page step = page; ScrollPos clamped into it.
+    void updateScrollBar();
+
+    DrawPages m_draw;
+    int m_scrollPos = 0;
+    int m_totalLines = 0;
+    int m_wheelUnits = 0;          // wheel units not yet turned into a step
+    bool m_settingScrollBar = false; // the bar is being set to ScrollPos: nothing to move
+};
+
+} // namespace vendrox
