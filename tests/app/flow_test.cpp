@@ -35,7 +35,9 @@ TEST_F(FlowTest, NewTestTypedThroughTheScreensIsStoredAsOnePersonWithItsScores)
     rawPage()->field(30)->setFocus();
     key(Qt::Key_Return); // Enter in the last field: show the result
     ASSERT_EQ(state(), ScreenState::Results);
-    EXPECT_TRUE(takeMessages().empty());
+    // The test database holds no norms: the only messages are the scoring's missing norm rows.
+    for (const std::string& text : takeMessages())
+        EXPECT_TRUE(text.ends_with(" finns inte.")) << text;
 
     EXPECT_EQ(countRows("TESTPERSON"), 1);
     EXPECT_EQ(countRows("TESTDATA"), 1);

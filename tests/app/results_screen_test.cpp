@@ -1,0 +1,465 @@
+// The results screen on a database with the demo norms: the scoring run when it is built, the option lists, the
+// keyboard, the commands and what the page view draws.
+#include "app_fixture.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QScrollBar>
+
+#include <cstring>
+
+#include "app/app_context.h"
+#include "app/page_view.h"
+#include "app/results_screen.h"
+#include "recording_paint_device.h"
+#include "reports/pages.h"
+#include "store/demo_norms.h"
+#include "store/norms.h"
+
+namespace vendrox::testing {
+namespace {
+
+// The database's norms, counting the lookups that reach them.
+class CountingNormSource : public NormSource
+{
+public:
+    explicit CountingNormSource(Database& db) : m_norms(db) {}
+
+    bool LookupNormRow(std::string_view measureKey, std::string_view subgroupKey,
+                       NormThresholds& thresholds) override
+    {
+        ++normRows;
+        return m_norms.LookupNormRow(measureKey, subgroupKey, thresholds);
+    }
+    int LookupIndexRange(std::string_view indexKey, int32_t& maxSum, int32_t& minSum) override
+    {
+        ++others;
+        return m_norms.LookupIndexRange(indexKey, maxSum, minSum);
+    }
+    int LookupIndexRow(int32_t sum, IndexResult& result, std::string_view indexKey) override
+    {
+        ++others;
+        return m_norms.LookupIndexRow(sum, result, indexKey);
+    }
+    int LookupPredictionRange(int iqKind, int32_t& maxIq, int32_t& minIq) override
+    {
+        ++others;
+        return m_norms.LookupPredictionRange(iqKind, maxIq, minIq);
+    }
+    int LookupPredictedScores(int iqKind, int32_t iq, PredictedMemoryScores& scores) override
+    {
+        ++others;
+        return m_norms.LookupPredictedScores(iqKind, iq, scores);
+    }
+
+    int total() const { return normRows + others; }
+
+    int normRows = 0;
+    int others = 0;
+
+private:
+    OdbcNormSource m_norms;
+};
+
+// Every score of the record, byte for byte.
+bool sameScores(const ScoreResults& a, const ScoreResults& b)
+{
+    auto same = [](const auto& x, const auto& y) { return std::memcmp(x.data(), y.data(), sizeof(x)) == 0; };
+    return a.AgeGroupKey == b.AgeGroupKey && a.AgeGroupNumber == b.AgeGroupNumber &&
+           same(a.OrdinarieRP, b.OrdinarieRP) && same(a.OrdinarieSP, b.OrdinarieSP) &&
+           same(a.OrdinarieSPRef, b.OrdinarieSPRef) && same(a.APDeltestRP, b.APDeltestRP) &&
+           same(a.APDeltestSP, b.APDeltestSP) && same(a.APDeltestSPRef, b.APDeltestSPRef) &&
+           same(a.TMRP, b.TMRP) && same(a.TMSP, b.TMSP) && same(a.TMSPRef, b.TMSPRef) &&
+           same(a.PrimäraIndex, b.PrimäraIndex) && same(a.APIndex, b.APIndex);
+}
+
+class ResultsScreenTest : public ProgramTest
+{
+protected:
+    // A database with the demo norms, made once and copied for every test.
+    static QString demoDatabase()
+    {
+        static QTemporaryDir folder;
+        static const QString path = [] {
+            const QString file = QDir(folder.path()).filePath(QStringLiteral("demo.db"));
+            RecordingMessenger quiet;
+            return CreateDemoDatabase(file.toStdString(), quiet) ? file : QString();
+        }();
+        return path;
+    }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        ASSERT_TRUE(QFile::copy(demoDatabase(), QDir(dir.path()).filePath(QString::fromLatin1(kDatabaseFileName))));
+        startProgram();
+        norms = std::make_unique<CountingNormSource>(context().database());
+        context().setNorms(norms.get());
+
+        // A woman of 47 with every raw score inside its range.
+        PersonalData& p = record().personal;
+        p.NAMN = "Kari Nordmann";
+        p.SEX = 2;
+        p.BORNDATE = Date{1977, 1, 10};
+        p.TESTDATE = Date{2024, 3, 14};
+        p.OTHER = "Demotest";
+        for (int i = 0; i < kRawScoreCount; ++i) {
+            const RawFieldInfo& f = kRawFields[static_cast<size_t>(i)];
+            record().test[i] = f.minValid + (f.maxValid - f.minValid) * ((i * 7) % 10 + 3) / 14;
+        }
+        record().test[Glaumor_HIK] = 112;
+        record().test[Glaumor_VIK] = 104;
+        record().test[Glaumor_PIK] = MissingScore;
+    }
+
+    void TearDown() override
+    {
+        ResultsScreen::setPrintJob(nullptr);
+        if (program)
+            context().setNorms(nullptr);
+        ProgramTest::TearDown();
+    }
+
+    ResultsScreen* openResults()
+    {
+        window->showResults();
+        settle();
+        return results();
+    }
+
+    ResultsScreen* results() const { return qobject_cast<ResultsScreen*>(window->currentScreen()); }
+    QComboBox* list(ResultsScreen::List id) const { return results()->list(id); }
+
+    // The user moves the chosen entry of a closed list with a key.
+    void choose(ResultsScreen::List id, Qt::Key k)
+    {
+        list(id)->setFocus();
+        settle();
+        QTest::keyClick(list(id), k);
+        settle();
+    }
+
+    // The texts the page view's pages draw now.
+    std::unique_ptr<test::RecordingPaintDevice> drawnPages() const
+    {
+        auto device = std::make_unique<test::RecordingPaintDevice>(QSize(800, 20000));
+        QPainter painter(device.get());
+        DrawReportPages(painter, results()->snapshot(), 0, 50, 600, false);
+        return device;
+    }
+
+    static bool drawsTextContaining(const test::RecordingPaintDevice& device, const QString& part)
+    {
+        return std::any_of(device.texts.begin(), device.texts.end(),
+                           [&](const test::RecordedText& t) { return t.text.contains(part); });
+    }
+
+    std::unique_ptr<CountingNormSource> norms;
+};
+
+TEST_F(ResultsScreenTest, EveryBuildScoresOnceAndStartsFromTheDefaultChoices)
+{
+    // Choices left from an earlier visit are not kept.
+    ReportOptions& options = context().reportOptions();
+    options.confidenceLevel = ConfidenceLevel::Ninety;
+    options.discrepancy = {IqKind::UIQ, DiscrepancyMethod::Simple, SignificanceGroup::WholeGroup};
+
+    ResultsScreen* screen = openResults();
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(state(), ScreenState::Results);
+    EXPECT_TRUE(takeMessages().empty());
+    // One scoring run: each of the 38 measures for the chosen group and the reference group.
+    EXPECT_EQ(norms->normRows, 2 * kNormMeasureCount);
+
+    EXPECT_EQ(record().scores.AgeGroupKey, "Ålder 45-54");
+    EXPECT_EQ(list(ResultsScreen::NormGroupList)->count(), 14);
+    EXPECT_EQ(list(ResultsScreen::NormGroupList)->currentText(), QStringLiteral("Alder 45-54"));
+    EXPECT_EQ(list(ResultsScreen::ConfidenceList)->currentText(), QStringLiteral("95% konfidensintervall"));
+    EXPECT_EQ(list(ResultsScreen::IqKindList)->currentText(), QStringLiteral("FSIQ"));
+    EXPECT_EQ(list(ResultsScreen::SignificanceList)->currentText(), QStringLiteral("Aktuell normgruppe"));
+    EXPECT_EQ(list(ResultsScreen::MethodList)->currentText(), QStringLiteral("Predikert - Faktisk"));
+
+    EXPECT_EQ(options.confidenceLevel, ConfidenceLevel::NinetyFive);
+    EXPECT_EQ(options.discrepancy.iqKind, IqKind::FSIQ);
+    EXPECT_EQ(options.discrepancy.significanceGroup, SignificanceGroup::OwnAgeGroup);
+    EXPECT_EQ(options.discrepancy.method, DiscrepancyMethod::PredictedActual);
+    EXPECT_EQ(options.ageGroupLabel, "Alder 45-54");
+    EXPECT_TRUE(options.demoNorms);
+
+    // The pages draw the scored test with these choices, the discrepancy rows made beforehand.
+    const ReportSnapshot& snapshot = screen->snapshot();
+    EXPECT_TRUE(sameScores(snapshot.record.scores, record().scores));
+    EXPECT_EQ(snapshot.options.ageGroupLabel, "Alder 45-54");
+    EXPECT_TRUE(snapshot.discrepancies.computed);
+    EXPECT_EQ(focused(), screen->pageView());
+}
+
+TEST_F(ResultsScreenTest, TheReferenceGroupRescoresAgainstTheWholeSampleOnly)
+{
+    openResults();
+    const ScoreResults before = record().scores;
+    const int lookups = norms->normRows;
+
+    choose(ResultsScreen::NormGroupList, Qt::Key_End);
+    ASSERT_EQ(list(ResultsScreen::NormGroupList)->currentText(), QStringLiteral("Referansegruppe"));
+    const ScoreResults& after = record().scores;
+    EXPECT_EQ(after.AgeGroupKey, "Referensgrupp");
+    EXPECT_EQ(after.AgeGroupNumber, before.AgeGroupNumber);
+    // The scaled-score step ran once more; the test age and age group were not computed again.
+    EXPECT_EQ(norms->normRows - lookups, 2 * kNormMeasureCount);
+    EXPECT_NE(after.OrdinarieSP, before.OrdinarieSP);
+    EXPECT_EQ(after.OrdinarieSPRef, before.OrdinarieSPRef);
+    // The reference group's scaled scores are now the chosen ones.
+    EXPECT_EQ(after.OrdinarieSP, after.OrdinarieSPRef);
+    EXPECT_EQ(after.TMSP[kTmInformationOrientation], before.TMSP[kTmInformationOrientation]);
+    EXPECT_EQ(after.TMSP[kTmVisualReproductionDiscrimination], before.TMSP[kTmVisualReproductionDiscrimination]);
+
+    EXPECT_EQ(context().reportOptions().ageGroupLabel, "Referansegruppe");
+    const ReportSnapshot& snapshot = results()->snapshot();
+    EXPECT_TRUE(sameScores(snapshot.record.scores, after));
+    EXPECT_TRUE(drawsTextContaining(*drawnPages(), QStringLiteral("Referansegruppe")));
+    EXPECT_TRUE(takeMessages().empty());
+
+    // And back to the person's own group: the first scores again.
+    choose(ResultsScreen::NormGroupList, Qt::Key_Up);
+    choose(ResultsScreen::NormGroupList, Qt::Key_Up);
+    choose(ResultsScreen::NormGroupList, Qt::Key_Up);
+    choose(ResultsScreen::NormGroupList, Qt::Key_Up);
+    choose(ResultsScreen::NormGroupList, Qt::Key_Up);
+    choose(ResultsScreen::NormGroupList, Qt::Key_Up);
+    choose(ResultsScreen::NormGroupList, Qt::Key_Up);
+    ASSERT_EQ(list(ResultsScreen::NormGroupList)->currentText(), QStringLiteral("Alder 45-54"));
+    EXPECT_TRUE(sameScores(record().scores, before));
+}
+
+TEST_F(ResultsScreenTest, TheOtherChoicesOnlyRedrawAndLeaveTheScoresAlone)
+{
+    openResults();
+    const struct
+    {
+        ResultsScreen::List list;
+        Qt::Key key;
+        QString text;
+        ConfidenceLevel confidence;
+        DiscrepancyOptions discrepancy;
+    } cases[] = {
+        {ResultsScreen::IqKindList,
+         Qt::Key_Down,
+         QStringLiteral("VIQ"),
+         ConfidenceLevel::NinetyFive, {IqKind::VIQ, DiscrepancyMethod::PredictedActual, SignificanceGroup::OwnAgeGroup}},
+        {ResultsScreen::IqKindList,
+         Qt::Key_Down,
+         QStringLiteral("UIQ"),
+         ConfidenceLevel::NinetyFive, {IqKind::UIQ, DiscrepancyMethod::PredictedActual, SignificanceGroup::OwnAgeGroup}},
+        {ResultsScreen::MethodList,
+         Qt::Key_Down,
+         QStringLiteral("Enkel"),
+         ConfidenceLevel::NinetyFive, {IqKind::UIQ, DiscrepancyMethod::Simple, SignificanceGroup::OwnAgeGroup}},
+        {ResultsScreen::SignificanceList,
+         Qt::Key_Down,
+         QStringLiteral("Hele gruppen"),
+         ConfidenceLevel::NinetyFive, {IqKind::UIQ, DiscrepancyMethod::Simple, SignificanceGroup::WholeGroup}},
+        {ResultsScreen::ConfidenceList,
+         Qt::Key_Up,
+         QStringLiteral("90% konfidensintervall"),
+         ConfidenceLevel::Ninety, {IqKind::UIQ, DiscrepancyMethod::Simple, SignificanceGroup::WholeGroup}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        const ScoreResults before = record().scores;
+        const int lookups = norms->normRows;
+        choose(c.list, c.key);
+        ASSERT_EQ(list(c.list)->currentText(), c.text);
+        const ReportOptions& options = context().reportOptions();
+        EXPECT_EQ(options.confidenceLevel, c.confidence);
+        EXPECT_EQ(options.discrepancy.iqKind, c.discrepancy.iqKind);
+        EXPECT_EQ(options.discrepancy.method, c.discrepancy.method);
+        EXPECT_EQ(options.discrepancy.significanceGroup, c.discrepancy.significanceGroup);
+        const ReportOptions& drawn = results()->snapshot().options;
+        EXPECT_EQ(drawn.confidenceLevel, options.confidenceLevel);
+        EXPECT_EQ(drawn.discrepancy.iqKind, options.discrepancy.iqKind);
+        EXPECT_EQ(drawn.discrepancy.method, options.discrepancy.method);
+        EXPECT_EQ(drawn.discrepancy.significanceGroup, options.discrepancy.significanceGroup);
+        // No scoring ran: not one norm row was read and every score is as it was.
+        EXPECT_EQ(norms->normRows, lookups);
+        EXPECT_TRUE(sameScores(record().scores, before));
+        EXPECT_EQ(state(), ScreenState::Results);
+    }
+    EXPECT_TRUE(drawsTextContaining(*drawnPages(), QStringLiteral("90% konfidensintervall")));
+}
+
+TEST_F(ResultsScreenTest, PaintingLooksNothingUp)
+{
+    ResultsScreen* screen = openResults();
+    const int lookups = norms->total();
+    takeMessages();
+    window->repaint();
+    screen->pageView()->viewport()->repaint();
+    QTest::keyClick(screen->pageView(), Qt::Key_PageDown);
+    settle();
+    screen->pageView()->viewport()->repaint();
+    EXPECT_GT(screen->pageView()->totalLines(), screen->pageView()->pageLines());
+    EXPECT_GT(screen->pageView()->scrollPos(), 0);
+    EXPECT_EQ(norms->total(), lookups);
+    EXPECT_TRUE(takeMessages().empty());
+}
+
+TEST_F(ResultsScreenTest, TabAndShiftTabGoThroughTheListsByPlaceAndThePageView)
+{
+    ResultsScreen* screen = openResults();
+    ASSERT_EQ(focused(), screen->pageView());
+    const std::vector<QWidget*> chain = {
+        list(ResultsScreen::NormGroupList), list(ResultsScreen::ConfidenceList),
+        list(ResultsScreen::SignificanceList), list(ResultsScreen::IqKindList),
+        list(ResultsScreen::MethodList), screen->pageView()};
+    for (QWidget* next : chain) {
+        key(Qt::Key_Tab);
+        EXPECT_EQ(focused(), next) << next->objectName().toStdString();
+    }
+    for (auto it = chain.rbegin() + 1; it != chain.rend(); ++it) {
+        key(Qt::Key_Tab, Qt::ShiftModifier);
+        EXPECT_EQ(focused(), *it) << (*it)->objectName().toStdString();
+    }
+    key(Qt::Key_Tab, Qt::ShiftModifier);
+    EXPECT_EQ(focused(), screen->pageView());
+    // A click on the pages gives them the focus.
+    list(ResultsScreen::MethodList)->setFocus();
+    QTest::mouseClick(screen->pageView()->viewport(), Qt::LeftButton, {}, QPoint(100, 100));
+    EXPECT_EQ(focused(), screen->pageView());
+}
+
+TEST_F(ResultsScreenTest, EnterOnAListDoesNotLeaveTheScreen)
+{
+    openResults();
+    list(ResultsScreen::IqKindList)->setFocus();
+    key(Qt::Key_Return);
+    EXPECT_EQ(state(), ScreenState::Results);
+    EXPECT_EQ(focused(), list(ResultsScreen::IqKindList));
+}
+
+TEST_F(ResultsScreenTest, TheLayoutFollowsTheClientSize)
+{
+    ResultsScreen* screen = openResults();
+    for (const QSize size : {QSize(1100, 800), QSize(1024, 700)}) {
+        window->resize(size);
+        settle();
+        EXPECT_EQ(screen->pageView()->geometry(), QRect(20, 140, size.width() - 40, size.height() - 212));
+        EXPECT_EQ(screen->pageView()->pageLines(), screen->pageView()->viewport()->height() / kLineStep);
+        EXPECT_EQ(screen->pageView()->verticalScrollBar()->pageStep(), screen->pageView()->pageLines());
+        for (int b = 1; b <= 3; ++b)
+            EXPECT_EQ(window->button(b)->geometry(), QRect(20 + 120 * (b - 1), size.height() - 53, 110, 40));
+        EXPECT_FALSE(window->button(4)->isVisible());
+        EXPECT_FALSE(window->button(5)->isVisible());
+    }
+    const int x[] = {20, 170, 540, 340, 710};
+    const int w[] = {130, 150, 150, 150, 150};
+    for (int id = 1; id <= 5; ++id) {
+        const QRect g = list(static_cast<ResultsScreen::List>(id))->geometry();
+        EXPECT_EQ(g.topLeft(), QPoint(x[id - 1], 105));
+        EXPECT_EQ(g.width(), w[id - 1]);
+    }
+}
+
+TEST_F(ResultsScreenTest, TheCommandsLeaveOrPrint)
+{
+    int printed = 0;
+    ResultsScreen::setPrintJob([&](AppContext& c, QWidget* mainWindow) {
+        EXPECT_EQ(&c, &context());
+        EXPECT_EQ(mainWindow, window);
+        ++printed;
+        return 1;
+    });
+    const struct
+    {
+        const char* name;
+        std::function<void()> act;
+        ScreenState to;
+        int printed;
+    } cases[] = {
+        {"Skriv ut", [&] { click(3); }, ScreenState::Results, 1},
+        {"Alt+S", [&] { key(Qt::Key_S, Qt::AltModifier); }, ScreenState::Results, 2},
+        {"Avbryt", [&] { click(1); }, ScreenState::EarlierTests, 2},
+        {"Esc", [&] { key(Qt::Key_Escape); }, ScreenState::EarlierTests, 2},
+        {"Alt+A", [&] { key(Qt::Key_A, Qt::AltModifier); }, ScreenState::EarlierTests, 2},
+        {"Endre råpoeng", [&] { click(2); }, ScreenState::RawPage2, 2},
+        {"Alt+N", [&] { key(Qt::Key_N, Qt::AltModifier); }, ScreenState::RawPage2, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        context().setSaveMode(SaveMode::Insert);
+        openResults();
+        ASSERT_EQ(state(), ScreenState::Results);
+        EXPECT_EQ(window->button(3)->text(), QStringLiteral("&Skriv ut"));
+        EXPECT_TRUE(window->button(3)->isEnabled());
+        c.act();
+        EXPECT_EQ(state(), c.to);
+        EXPECT_EQ(printed, c.printed);
+        EXPECT_EQ(context().saveMode(), c.to == ScreenState::RawPage2 ? SaveMode::Update : SaveMode::Insert);
+    }
+}
+
+TEST_F(ResultsScreenTest, ThePersonHeaderNamesTheSexOnlyWhenItIsKnown)
+{
+    const struct
+    {
+        int32_t sex;
+        const char* shown; // nullptr: neither word
+    } cases[] = {{1, "Mann"}, {2, "Kvinne"}, {0, nullptr}, {3, nullptr}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sex);
+        record().personal.SEX = c.sex;
+        ResultsScreen* screen = openResults();
+        test::RecordingPaintDevice device(screen->size());
+        screen->render(&device);
+        std::vector<QString> header;
+        for (const test::RecordedText& t : device.texts) {
+            if (t.top() < 100)
+                header.push_back(t.trimmed());
+        }
+        auto shows = [&](const char* word) {
+            return std::find(header.begin(), header.end(), QString::fromUtf8(word)) != header.end();
+        };
+        EXPECT_EQ(shows("Mann"), c.shown && std::strcmp(c.shown, "Mann") == 0);
+        EXPECT_EQ(shows("Kvinne"), c.shown && std::strcmp(c.shown, "Kvinne") == 0);
+        EXPECT_TRUE(shows("Kari Nordmann"));
+        EXPECT_TRUE(shows("47.2.4"));
+        EXPECT_TRUE(shows("14-03-2024"));
+        // The demo norms are flagged beside the header, right-aligned 20 pixels from the edge.
+        const test::RecordedText* band = device.first(loadString(950));
+        ASSERT_NE(band, nullptr);
+        EXPECT_LE(band->right(), screen->width() - 20);
+        EXPECT_GE(band->top(), 24);
+    }
+    // The captions of the five lists.
+    ResultsScreen* screen = openResults();
+    test::RecordingPaintDevice device(screen->size());
+    screen->render(&device);
+    const struct
+    {
+        const char* text;
+        int x;
+    } captions[] = {{"Normgruppe", 20},
+                    {"Konfidensintervall", 170},
+                    {"Primære indekspoengforskjeller", 340},
+                    {"IQ fra Glaumor", 540},
+                    {"Metode", 710}};
+    for (const auto& caption : captions) {
+        const auto found = device.find(QString::fromUtf8(caption.text));
+        ASSERT_FALSE(found.empty()) << caption.text;
+        EXPECT_EQ(found.front()->left(), caption.x) << caption.text;
+    }
+}
+
+TEST_F(ResultsScreenTest, TheDemoBandIsRedAtTheTopRight)
+{
+    ResultsScreen* screen = openResults();
+    const QImage shot = screen->grab().toImage();
+    const QColor inside = shot.pixelColor(screen->width() - 24, 27);
+    EXPECT_GT(inside.red(), 150);
+    EXPECT_LT(inside.green(), 40);
+    // Nothing moved for it: the list captions and lists keep their places.
+    EXPECT_EQ(list(ResultsScreen::MethodList)->geometry().topLeft(), QPoint(710, 105));
+}
+
+} // namespace
+} // namespace vendrox::testing
