@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QSignalBlocker>
 
+#include <algorithm>
 #include <iterator>
 
 #include "app/app_context.h"
@@ -33,6 +34,21 @@ ResultsScreen::PrintJob& printJob()
 // The page view's place: left edge 50 and right edge 600 of its own coordinates.
 constexpr int kPageLeft = 50;
 constexpr int kPageRight = 600;
+
+// The main font, or a smaller one where text would not fit width.
+QFont fontFitting(const QStringList& texts, int width)
+{
+    QFont font = mainFont();
+    auto widest = [&] {
+        int w = 0;
+        for (const QString& text : texts)
+            w = std::max(w, QFontMetrics(font).horizontalAdvance(text));
+        return w;
+    };
+    while (font.pixelSize() > 8 && widest() > width)
+        font.setPixelSize(font.pixelSize() - 1);
+    return font;
+}
 
 QStringList normGroupEntries()
 {
@@ -114,7 +130,8 @@ ResultsScreen::ResultsScreen(MainWindow& window, AppContext& context) : Screen(w
 QComboBox* ResultsScreen::makeList(int x, int width, const QStringList& entries)
 {
     auto* box = new QComboBox(this);
-    box->setFont(mainFont());
+    // Entries wider than the list (beside its arrow) are shown a little smaller rather than cut off.
+    box->setFont(fontFitting(entries, width - 30));
     box->addItems(entries);
     box->setGeometry(x, 105, width, box->sizeHint().height());
     return box;
@@ -247,13 +264,24 @@ void ResultsScreen::paint(QPainter& painter)
     // The band along the bottom, under the buttons.
     painter.drawPixmap(QRect(0, height() - 73, width(), 73), bandPicture());
 
-    painter.setFont(mainFont());
+    // The list captions, each within the room up to the next one.
     painter.setPen(Qt::black);
-    drawTextAt(painter, 20, 88, QStringLiteral("Normgruppe"));
-    drawTextAt(painter, 170, 88, QStringLiteral("Konfidensintervall"));
-    drawTextAt(painter, 340, 88, QStringLiteral("Primære indekspoengforskjeller"));
-    drawTextAt(painter, 540, 88, QStringLiteral("IQ fra Glaumor"));
-    drawTextAt(painter, 710, 88, QStringLiteral("Metode"));
+    const struct
+    {
+        int x;
+        int room;
+        QString text;
+    } captions[] = {
+        {20, 140, QStringLiteral("Normgruppe")},
+        {170, 160, QStringLiteral("Konfidensintervall")},
+        {340, 190, QStringLiteral("Primære indekspoengforskjeller")},
+        {540, 160, QStringLiteral("IQ fra Glaumor")},
+        {710, 170, QStringLiteral("Metode")},
+    };
+    for (const auto& caption : captions) {
+        painter.setFont(fontFitting({caption.text}, caption.room));
+        drawTextAt(painter, caption.x, 88, caption.text);
+    }
 
     if (m_context.demoNorms()) {
         // Synthetic norms must never be mistaken for the real ones; the band sits right of the person header.

@@ -11,9 +11,11 @@
 #include <functional>
 
 #include "app/main_window.h"
+#include "app/page_view.h"
 #include "app/person_form.h"
 #include "app/program.h"
 #include "app/raw_score_pages.h"
+#include "app/results_screen.h"
 #include "app/string_table.h"
 #include "reports/pages.h"
 #include "scoring/scoring_run.h"
@@ -230,6 +232,14 @@ int main(int argc, char** argv)
         return 1;
     }
     ok = save(window, folder, QStringLiteral("7-results")) && ok;
+    // The page view scrolled down page by page to the end of the report.
+    if (auto* results = qobject_cast<ResultsScreen*>(window.currentScreen())) {
+        PageView* view = results->pageView();
+        for (int shot = 2; shot < 60 && view->scrollPos() + view->pageLines() < view->totalLines(); ++shot) {
+            view->scrollLines(view->pageLines());
+            ok = save(window, folder, QStringLiteral("7-results-%1").arg(shot, 2, 10, QLatin1Char('0'))) && ok;
+        }
+    }
 
     AppContext& context = program.context();
     OdbcNormSource norms(context.database());
