@@ -53,7 +53,7 @@ private:
     DrawPages m_draw;
     int m_scrollPos = 0;
     int m_totalLines = 0;
-    int m_wheelUnits = 0;          // wheel units not yet turned into a step
+    int m_wheelUnits = 0;            // wheel units not yet turned into a step
     bool m_settingScrollBar = false; // the bar is being set to ScrollPos: nothing to move
 };
 

@@ -31,7 +31,12 @@ TEST(MainWindowFit, TheWholeWindowFitsTheAvailableArea)
         {"panel at the top", wanted, {4, 30, 4, 4}, {0, 32, 1024, 736}, false, {4, 62, 1016, 702}},
         {"large screen: centred", wanted, {4, 30, 4, 4}, {0, 0, 1920, 1080}, false, {448, 169, 1024, 768}},
         {"second screen", wanted, {}, {1920, 0, 1280, 1024}, false, {2048, 128, 1024, 768}},
-        {"results: full height at the top", {1024, 1080}, {4, 30, 4, 4}, {0, 0, 1920, 1080}, true, {448, 30, 1024, 1046}},
+        {"results: full height at the top",
+         {1024, 1080},
+         {4, 30, 4, 4},
+         {0, 0, 1920, 1080},
+         true,
+         {448, 30, 1024, 1046}},
         {"results on 1024 x 768 with a panel", {1024, 736}, {4, 30, 4, 4}, {0, 0, 1024, 736}, true, {4, 30, 1016, 702}},
     };
     for (const auto& c : cases) {
@@ -49,8 +54,8 @@ protected:
     {
         ASSERT_TRUE(dir.isValid());
         RecordingMessenger quiet;
-        ASSERT_TRUE(CreateDemoDatabase(
-            QDir(dir.path()).filePath(QString::fromLatin1(kDatabaseFileName)).toStdString(), quiet));
+        ASSERT_TRUE(
+            CreateDemoDatabase(QDir(dir.path()).filePath(QString::fromLatin1(kDatabaseFileName)).toStdString(), quiet));
         startProgram();
     }
 

@@ -83,8 +83,8 @@ TEST_F(PageViewTest, KeysMoveByLinesAndPagesWithinTheReachableRange)
         Qt::Key key;
         int position;
     } steps[] = {
-        {Qt::Key_PageDown, 39}, {Qt::Key_PageDown, 61}, {Qt::Key_End, 61}, {Qt::Key_Down, 61},
-        {Qt::Key_Up, 60},       {Qt::Key_Home, 0},      {Qt::Key_Up, 0},   {Qt::Key_PageUp, 0},
+        {Qt::Key_PageDown, 39}, {Qt::Key_PageDown, 61}, {Qt::Key_End, 61},    {Qt::Key_Down, 61},
+        {Qt::Key_Up, 60},       {Qt::Key_Home, 0},      {Qt::Key_Up, 0},      {Qt::Key_PageUp, 0},
         {Qt::Key_Down, 1},      {Qt::Key_End, 61},      {Qt::Key_PageUp, 22},
     };
     for (const auto& step : steps) {

@@ -25,8 +25,7 @@ class CountingNormSource : public NormSource
 public:
     explicit CountingNormSource(Database& db) : m_norms(db) {}
 
-    bool LookupNormRow(std::string_view measureKey, std::string_view subgroupKey,
-                       NormThresholds& thresholds) override
+    bool LookupNormRow(std::string_view measureKey, std::string_view subgroupKey, NormThresholds& thresholds) override
     {
         ++normRows;
         return m_norms.LookupNormRow(measureKey, subgroupKey, thresholds);
@@ -68,9 +67,9 @@ bool sameScores(const ScoreResults& a, const ScoreResults& b)
     return a.AgeGroupKey == b.AgeGroupKey && a.AgeGroupNumber == b.AgeGroupNumber &&
            same(a.OrdinarieRP, b.OrdinarieRP) && same(a.OrdinarieSP, b.OrdinarieSP) &&
            same(a.OrdinarieSPRef, b.OrdinarieSPRef) && same(a.APDeltestRP, b.APDeltestRP) &&
-           same(a.APDeltestSP, b.APDeltestSP) && same(a.APDeltestSPRef, b.APDeltestSPRef) &&
-           same(a.TMRP, b.TMRP) && same(a.TMSP, b.TMSP) && same(a.TMSPRef, b.TMSPRef) &&
-           same(a.PrimäraIndex, b.PrimäraIndex) && same(a.APIndex, b.APIndex);
+           same(a.APDeltestSP, b.APDeltestSP) && same(a.APDeltestSPRef, b.APDeltestSPRef) && same(a.TMRP, b.TMRP) &&
+           same(a.TMSP, b.TMSP) && same(a.TMSPRef, b.TMSPRef) && same(a.PrimäraIndex, b.PrimäraIndex) &&
+           same(a.APIndex, b.APIndex);
 }
 
 class ResultsScreenTest : public ProgramTest
@@ -246,23 +245,28 @@ TEST_F(ResultsScreenTest, TheOtherChoicesOnlyRedrawAndLeaveTheScoresAlone)
         {ResultsScreen::IqKindList,
          Qt::Key_Down,
          QStringLiteral("VIQ"),
-         ConfidenceLevel::NinetyFive, {IqKind::VIQ, DiscrepancyMethod::PredictedActual, SignificanceGroup::OwnAgeGroup}},
+         ConfidenceLevel::NinetyFive,
+         {IqKind::VIQ, DiscrepancyMethod::PredictedActual, SignificanceGroup::OwnAgeGroup}},
         {ResultsScreen::IqKindList,
          Qt::Key_Down,
          QStringLiteral("UIQ"),
-         ConfidenceLevel::NinetyFive, {IqKind::UIQ, DiscrepancyMethod::PredictedActual, SignificanceGroup::OwnAgeGroup}},
+         ConfidenceLevel::NinetyFive,
+         {IqKind::UIQ, DiscrepancyMethod::PredictedActual, SignificanceGroup::OwnAgeGroup}},
         {ResultsScreen::MethodList,
          Qt::Key_Down,
          QStringLiteral("Enkel"),
-         ConfidenceLevel::NinetyFive, {IqKind::UIQ, DiscrepancyMethod::Simple, SignificanceGroup::OwnAgeGroup}},
+         ConfidenceLevel::NinetyFive,
+         {IqKind::UIQ, DiscrepancyMethod::Simple, SignificanceGroup::OwnAgeGroup}},
         {ResultsScreen::SignificanceList,
          Qt::Key_Down,
          QStringLiteral("Hele gruppen"),
-         ConfidenceLevel::NinetyFive, {IqKind::UIQ, DiscrepancyMethod::Simple, SignificanceGroup::WholeGroup}},
+         ConfidenceLevel::NinetyFive,
+         {IqKind::UIQ, DiscrepancyMethod::Simple, SignificanceGroup::WholeGroup}},
         {ResultsScreen::ConfidenceList,
          Qt::Key_Up,
          QStringLiteral("90% konfidensintervall"),
-         ConfidenceLevel::Ninety, {IqKind::UIQ, DiscrepancyMethod::Simple, SignificanceGroup::WholeGroup}},
+         ConfidenceLevel::Ninety,
+         {IqKind::UIQ, DiscrepancyMethod::Simple, SignificanceGroup::WholeGroup}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text.toStdString());
@@ -308,10 +312,9 @@ TEST_F(ResultsScreenTest, TabAndShiftTabGoThroughTheListsByPlaceAndThePageView)
 {
     ResultsScreen* screen = openResults();
     ASSERT_EQ(focused(), screen->pageView());
-    const std::vector<QWidget*> chain = {
-        list(ResultsScreen::NormGroupList), list(ResultsScreen::ConfidenceList),
-        list(ResultsScreen::SignificanceList), list(ResultsScreen::IqKindList),
-        list(ResultsScreen::MethodList), screen->pageView()};
+    const std::vector<QWidget*> chain = {list(ResultsScreen::NormGroupList),    list(ResultsScreen::ConfidenceList),
+                                         list(ResultsScreen::SignificanceList), list(ResultsScreen::IqKindList),
+                                         list(ResultsScreen::MethodList),       screen->pageView()};
     for (QWidget* next : chain) {
         key(Qt::Key_Tab);
         EXPECT_EQ(focused(), next) << next->objectName().toStdString();
