@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QTemporaryDir>
 
@@ -97,8 +98,14 @@ int main(int argc, char** argv)
         return 1;
 
     PageView view;
-    view.setPages(
-        [&snapshot](QPainter& painter, int top) { return DrawReportPages(painter, snapshot, top, 50, 600, false); });
+    long draws = 0;
+    long drawnPixels = 0;
+    view.setPages([&](QPainter& painter, int top) {
+        ++draws;
+        const QRect clip = painter.paintEngine()->systemClip().boundingRect();
+        drawnPixels += static_cast<long>(clip.width()) * clip.height();
+        return DrawReportPages(painter, snapshot, top, 50, 600, false);
+    });
     view.resize(kViewSize);
     view.show();
     for (int i = 0; i < 5; ++i)
@@ -120,12 +127,17 @@ int main(int argc, char** argv)
 
     // One line down or up (alternating, so that every step moves), the exposed strip painted.
     int direction = 1;
+    draws = 0;
+    drawnPixels = 0;
     const double scrollMs = medianMs([&] {
         view.scrollLines(direction);
         direction = -direction;
         QApplication::processEvents();
     });
 
+    const double stepDraws = static_cast<double>(draws) / (kSamples * kRunsPerSample);
+    const double stepPixels = static_cast<double>(drawnPixels) / std::max(1L, draws);
+    std::printf("scroll step: %.2f paints of %.0f pixels each\n", stepDraws, stepPixels);
     const double paintRatio = paintMs / floorMs;
     const double scrollRatio = scrollMs / floorMs;
     std::printf("page view %dx%d, sequence of %d lines\n", pages.width(), pages.height(), view.totalLines());
