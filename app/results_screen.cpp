@@ -20,6 +20,7 @@
 #include "scoring/age_groups.h"
 #include "scoring/scaled_scores.h"
 #include "scoring/scoring_run.h"
+#include "support/string_ids.h"
 
 namespace vendrox {
 
@@ -50,6 +51,15 @@ QFont fontFitting(const QStringList& texts, int width)
     return font;
 }
 
+// count strings from first on.
+QStringList strings(int first, int count)
+{
+    QStringList texts;
+    for (int i = 0; i < count; ++i)
+        texts << loadString(first + i);
+    return texts;
+}
+
 QStringList normGroupEntries()
 {
     QStringList entries;
@@ -74,12 +84,10 @@ ResultsScreen::ResultsScreen(MainWindow& window, AppContext& context) : Screen(w
 
     m_lists[NormGroupList - 1] = makeList(20, 130, normGroupEntries());
     m_lists[NormGroupList - 1]->setMaxVisibleItems(kAgeGroupCount + 1);
-    m_lists[ConfidenceList - 1] = makeList(170, 150, {loadString(607), loadString(608)});
-    m_lists[IqKindList - 1] =
-        makeList(540, 150, {QStringLiteral("FSIQ"), QStringLiteral("VIQ"), QStringLiteral("UIQ")});
-    m_lists[SignificanceList - 1] =
-        makeList(340, 150, {QStringLiteral("Aktuell normgruppe"), QStringLiteral("Hele gruppen")});
-    m_lists[MethodList - 1] = makeList(710, 150, {QStringLiteral("Predikert - Faktisk"), QStringLiteral("Enkel")});
+    m_lists[ConfidenceList - 1] = makeList(170, 150, {loadString(StrConfidence90), loadString(StrConfidence95)});
+    m_lists[IqKindList - 1] = makeList(540, 150, strings(StrIqKindFirst, kIqKindCount));
+    m_lists[SignificanceList - 1] = makeList(340, 150, strings(StrSignificanceFirst, 2));
+    m_lists[MethodList - 1] = makeList(710, 150, strings(StrMethodFirst, kDiscrepancyMethodCount));
     const char* names[5] = {"normGroupList", "confidenceList", "iqKindList", "significanceList", "methodList"};
     for (int i = 0; i < 5; ++i)
         m_lists[i]->setObjectName(QString::fromLatin1(names[i]));
@@ -198,9 +206,9 @@ void ResultsScreen::optionChosen(List id, int index)
 void ResultsScreen::placeButtons(const QSize& client)
 {
     const int y = client.height() - 53;
-    m_window.showButton(1, 95, QRect(20, y, 110, 40));
-    m_window.showButton(2, 173, QRect(140, y, 110, 40));
-    m_window.showButton(3, 174, QRect(260, y, 110, 40));
+    m_window.showButton(1, StrButtonCancel, QRect(20, y, 110, 40));
+    m_window.showButton(2, StrButtonChangeRawScores, QRect(140, y, 110, 40));
+    m_window.showButton(3, StrButtonPrint, QRect(260, y, 110, 40));
 }
 
 void ResultsScreen::resizeEvent(QResizeEvent* event)
@@ -272,11 +280,9 @@ void ResultsScreen::paint(QPainter& painter)
         int room;
         QString text;
     } captions[] = {
-        {20, 140, QStringLiteral("Normgruppe")},
-        {170, 160, QStringLiteral("Konfidensintervall")},
-        {340, 190, QStringLiteral("Primære indekspoengforskjeller")},
-        {540, 160, QStringLiteral("IQ fra Glaumor")},
-        {710, 170, QStringLiteral("Metode")},
+        {20, 140, loadString(StrCaptionNormGroup)},         {170, 160, loadString(StrCaptionConfidence)},
+        {340, 190, loadString(StrCaptionIndexDifferences)}, {540, 160, loadString(StrCaptionIq)},
+        {710, 170, loadString(StrCaptionMethod)},
     };
     for (const auto& caption : captions) {
         painter.setFont(fontFitting({caption.text}, caption.room));
@@ -286,7 +292,7 @@ void ResultsScreen::paint(QPainter& painter)
     if (m_context.demoNorms()) {
         // Synthetic norms must never be mistaken for the real ones; the band sits right of the person header.
         const QFont font = fontOfHeight(QStringLiteral("Arial"), 18, true);
-        const QString text = loadString(950);
+        const QString text = loadString(StrDemoNorms);
         const int textWidth = QFontMetrics(font).horizontalAdvance(text);
         const QRect band(width() - 20 - textWidth - 20, 24, textWidth + 20, QFontMetrics(font).height() + 8);
         painter.fillRect(band, QColor(176, 0, 0));
@@ -318,20 +324,20 @@ void ResultsScreen::paintPersonHeader(QPainter& painter)
         return bm.horizontalAdvance(text);
     };
 
-    int w = label(20, 24, loadString(17));
+    int w = label(20, 24, loadString(StrName));
     value(w + 25, 24, QString::fromStdString(p.NAMN));
 
     const int y2 = t + 27;
-    w = label(20, y2, loadString(28));
+    w = label(20, y2, loadString(StrSex));
     int x = w + 25;
     x += value(x, y2, sexText(p.SEX)) + 20;
-    x += label(x, y2, loadString(27)) + 5;
+    x += label(x, y2, loadString(StrTestAge)) + 5;
     x += value(x, y2, testAgeText(TestAge(p))) + 20;
-    x += label(x, y2, loadString(25)) + 5;
+    x += label(x, y2, loadString(StrTestDate)) + 5;
     value(x, y2, dateText(p.TESTDATE));
 
     const int y3 = 2 * t + 30;
-    w = label(20, y3, loadString(30));
+    w = label(20, y3, loadString(StrOther));
     value(w + 25, y3, QString::fromStdString(p.OTHER));
 }
 

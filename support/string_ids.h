@@ -146,6 +146,16 @@ enum StringId : int
     StrAbilityDifference = 785,
     StrCriticalValue = 787,
 
+    // results screen: list captions, then the entries of the IQ kind, significance and method lists
+    StrCaptionNormGroup = 800,
+    StrCaptionConfidence = 801,
+    StrCaptionIndexDifferences = 802,
+    StrCaptionIq = 803,
+    StrCaptionMethod = 804,
+    StrIqKindFirst = 805,       // 805 to 807: FSIQ, VIQ, UIQ
+    StrSignificanceFirst = 808, // 808, 809: own norm group, whole group
+    StrMethodFirst = 810,       // 810, 811: predicted - actual, simple
+
     // the program's own texts
     StrDemoNorms = 950,
     StrPageNumber = 951,
