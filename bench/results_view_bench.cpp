@@ -2,7 +2,8 @@
 // 984 x 516 pixels) over the report pages of a demo test: one whole paint of the view, and one scroll step by a
 // line (the contents moved, the exposed strip painted). The floor is the report library's own paint of the same
 // sequence onto an image of the view's size, in the same run. Prints the medians and the ratios; targets: the
-// view's paint at most 1.5 times the floor, a scroll step at most the floor.
+// view's paint at most 1.5 times the floor; a scroll step at most 2 times the floor, since its one strip still runs
+// the drawing of the whole sequence (clipped to the strip) and the contents are moved besides.
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -30,7 +31,7 @@ namespace {
 using namespace vendrox;
 
 constexpr double kPaintTarget = 1.5;
-constexpr double kScrollTarget = 1.0;
+constexpr double kScrollTarget = 2.0;
 constexpr int kSamples = 7;
 constexpr int kRunsPerSample = 20;
 constexpr QSize kViewSize(984, 516);
