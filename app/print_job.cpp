@@ -1,11 +1,204 @@
 #include "app/print_job.h"
 
+#include <QApplication>
+#include <QCloseEvent>
+#include <QLabel>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <memory>
+
+#include "app/app_context.h"
+#include "reports/print_report.h"
+#include "reports/report_snapshot.h"
+#include "store/norm_cache.h"
+#include "support/string_ids.h"
+#include "support/string_table.h"
+
 namespace vendrox {
+
+namespace {
+
+PrintDialogFunction& dialogOverride()
+{
+    static PrintDialogFunction dialog;
+    return dialog;
+}
+
+std::function<void(int, PrintAbortDialog&)>& sheetHook()
+{
+    static std::function<void(int, PrintAbortDialog&)> hook;
+    return hook;
+}
+
+// The platform's print dialog: the whole report or nothing, so no page range, selection or current page.
+bool showPrintDialog(QPrinter& printer, QWidget* owner)
+{
+    QPrintDialog dialog(&printer, owner);
+    dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
+    dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
+    dialog.setOption(QAbstractPrintDialog::PrintCurrentPage, false);
+    dialog.setOption(QAbstractPrintDialog::PrintCollateCopies, true);
+    dialog.setOption(QAbstractPrintDialog::PrintToFile, true);
+    return dialog.exec() == QDialog::Accepted;
+}
+
+// The job's side of the abort dialog: keeps the interface alive between sheets and stops the job once the user
+// has cancelled.
+class JobProgress : public PrintProgress
+{
+public:
+    JobProgress(PrintAbortDialog& dialog, QPrinter* printer) : m_dialog(dialog), m_printer(printer) {}
+
+    void sheetStarted(int sheet) override
+    {
+        m_lastSheet = sheet;
+        if (sheetHook())
+            sheetHook()(sheet, m_dialog);
+        QApplication::processEvents();
+    }
+    bool keepGoing() override
+    {
+        QApplication::processEvents();
+        if (!m_dialog.cancelled())
+            return true;
+        // The sheets already handed to the printer are thrown away with the job.
+        if (m_printer)
+            m_printer->abort();
+        return false;
+    }
+    int lastSheet() const { return m_lastSheet; }
+
+private:
+    PrintAbortDialog& m_dialog;
+    QPrinter* m_printer;
+    int m_lastSheet = 0;
+};
+
+// Keeps the main window disabled for the job, so the results cannot be closed or changed and no second job
+// started while sheets are drawn; enabled again however the job ends.
+class DisabledDuringJob
+{
+public:
+    explicit DisabledDuringJob(QWidget* window) : m_window(window)
+    {
+        if (m_window)
+            m_window->setEnabled(false);
+    }
+    ~DisabledDuringJob()
+    {
+        if (m_window)
+            m_window->setEnabled(true);
+    }
+    DisabledDuringJob(const DisabledDuringJob&) = delete;
+    DisabledDuringJob& operator=(const DisabledDuringJob&) = delete;
+
+private:
+    QWidget* m_window;
+};
+
+} // namespace
+
+PrintAbortDialog::PrintAbortDialog(QWidget* owner) : QDialog(owner)
+{
+    setWindowTitle(QString::fromLatin1(kProgramCaption));
+    setModal(false);
+    // No close box: only the button ends the job.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    auto* layout = new QVBoxLayout(this);
+    auto* text = new QLabel(QString::fromLatin1(kProgramCaption), this);
+    text->setAlignment(Qt::AlignCenter);
+    layout->addWidget(text);
+    layout->addWidget(new QLabel(loadString(StrPrintInProgress), this));
+    m_cancel = new QPushButton(loadString(StrButtonCancel), this);
+    layout->addWidget(m_cancel, 0, Qt::AlignCenter);
+    connect(m_cancel, &QPushButton::clicked, this, [this] {
+        m_cancelled = true;
+        hide();
+    });
+}
+
+void PrintAbortDialog::closeEvent(QCloseEvent* event)
+{
+    event->ignore();
+}
+
+void PrintAbortDialog::reject()
+{
+    // Escape and the window manager's close do not cancel a job; the button does.
+}
+
+void setPrintDialogForTesting(PrintDialogFunction dialog)
+{
+    dialogOverride() = std::move(dialog);
+}
+
+void setPrintSheetHookForTesting(std::function<void(int sheet, PrintAbortDialog& dialog)> hook)
+{
+    sheetHook() = std::move(hook);
+}
 
 int runPrintJob(AppContext& context, QWidget* mainWindow)
 {
-    // Printing is not part of the program yet.
-    (void)context, (void)mainWindow;
+    return runPrintJob(context, mainWindow, context.reportOptions());
+}
+
+int runPrintJob(AppContext& context, QWidget* mainWindow, const ReportOptions& options)
+{
+    // The job prints the test as it is now, whatever happens on the screen while it runs.
+    ReportSnapshot snapshot = makeReportSnapshot(context.record(), options);
+    {
+        CachedNormSource norms(context.database());
+        if (norms.load())
+            computeDiscrepancyRows(snapshot, norms);
+    }
+
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    printer.setPageOrientation(QPageLayout::Portrait);
+    printer.setCopyCount(1);
+    printer.setDocName(QString());
+    const PrintDialogFunction& choose = dialogOverride() ? dialogOverride() : showPrintDialog;
+    if (!choose(printer, mainWindow))
+        return 1;
+    printer.setPageOrientation(QPageLayout::Portrait);
+    snapshot.options.monochrome = options.monochrome || printer.colorMode() == QPrinter::GrayScale;
+
+    DisabledDuringJob disabled(mainWindow);
+    auto dialog = std::make_unique<PrintAbortDialog>(mainWindow);
+    dialog->setEnabled(true);
+    dialog->show();
+    QApplication::processEvents();
+
+    // A PDF chosen in the dialog is written as the command line writes it: whole or not at all, owner-only.
+    const bool toFile = printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty();
+    JobProgress progress(*dialog, toFile ? nullptr : &printer);
+    QString error;
+    PrintOutcome outcome;
+    if (toFile)
+        outcome = writeReportPdf(printer.outputFileName(), snapshot, printer.pageLayout(), &progress, &error);
+    else
+        outcome = PrintReport(printer, snapshot, &progress);
+    dialog.reset();
+
+    switch (outcome) {
+    case PrintOutcome::Printed:
+        return 1;
+    case PrintOutcome::Cancelled:
+        return 0;
+    case PrintOutcome::Failed:
+        break;
+    }
+    QString text;
+    if (toFile)
+        text = loadString(StrPdfNotWritten).arg(printer.outputFileName(), error);
+    else if (progress.lastSheet() == 0)
+        text = loadString(StrPrintNotStarted);
+    else
+        text = loadString(StrPrintSheetNotStarted).arg(progress.lastSheet() + 1);
+    context.messenger().warn(text.toStdString());
     return 0;
 }
 

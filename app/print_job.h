@@ -1,14 +1,51 @@
-// Printing the report of the current test: the printer dialog, the thirteen pages on eight sheets.
+// "Skriv ut" on the results screen: the print dialog, the job with its abort dialog, and what the user is told.
 #pragma once
 
+#include <QDialog>
+
+#include <functional>
+
+#include "reports/report_options.h"
+
+class QPrinter;
+class QPushButton;
 class QWidget;
 
 namespace vendrox {
 
 class AppContext;
 
-// Prints the report of the current test with the results screen's choices, over mainWindow. Returns 1 when the
-// report was printed and 0 when it was not (cancelled or failed; any failure has been shown).
+// Prints the report of the current test with the results screen's options. Returns 1 when every sheet was
+// printed or the user cancelled the print dialog, 0 when the job was cancelled or failed (a failure is told).
 int runPrintJob(AppContext& context, QWidget* mainWindow);
+int runPrintJob(AppContext& context, QWidget* mainWindow, const ReportOptions& options);
+
+// The small modeless dialog of a running job: the product name and a cancel button. Its close box does
+// nothing; only the button cancels.
+class PrintAbortDialog : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit PrintAbortDialog(QWidget* owner);
+
+    bool cancelled() const { return m_cancelled; }
+    QPushButton* cancelButton() const { return m_cancel; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void reject() override;
+
+private:
+    QPushButton* m_cancel = nullptr;
+    bool m_cancelled = false;
+};
+
+// The printer choice, replaceable so that tests can answer it. chooses fills printer (its output, copies,
+// collation, paper) and returns true to print, false when the user cancelled.
+using PrintDialogFunction = std::function<bool(QPrinter& printer, QWidget* owner)>;
+// nullptr restores the platform's print dialog.
+void setPrintDialogForTesting(PrintDialogFunction dialog);
+// Called after each sheet of a job has been started, with the job's abort dialog; for tests that act during a job.
+void setPrintSheetHookForTesting(std::function<void(int sheet, PrintAbortDialog& dialog)> hook);
 
 } // namespace vendrox

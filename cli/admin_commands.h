@@ -1,6 +1,9 @@
 // vendrox-admin: each command is its own small unit over the program's libraries.
 #pragma once
 
+#include <QCoreApplication>
+
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -23,5 +26,9 @@ int runDemo(const Context& context, const Arguments& args);
 int runUser(const Context& context, const Arguments& args);
 int runExport(const Context& context, const Arguments& args);
 int runImportMdb(const Context& context, const Arguments& args);
+int runReport(const Context& context, const Arguments& args);
+
+// A GUI application on the offscreen platform for the commands that draw (report), a core application otherwise.
+std::unique_ptr<QCoreApplication> makeApplication(int& argc, char** argv);
 
 } // namespace vendrox::admin

@@ -30,6 +30,7 @@ const Command kCommands[] = {
      vendrox::admin::runExport},
     {"import-mdb", "import-mdb OLD.mdb NEW.db", "bring a practice's data from the old Access database",
      vendrox::admin::runImportMdb},
+    {"report", "report --id N --pdf FILE", "write a stored test's printed report as PDF", vendrox::admin::runReport},
 };
 
 void printUsage(FILE* out)
@@ -45,7 +46,7 @@ void printUsage(FILE* out)
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
+    const auto app = vendrox::admin::makeApplication(argc, argv);
     vendrox::StderrMessenger messenger("vendrox-admin: ");
 
     std::string databasePath = QDir::current().filePath(QStringLiteral("Vendrox.db")).toStdString();

@@ -156,6 +156,15 @@ enum StringId : int
     StrSignificanceFirst = 808, // 808, 809: own norm group, whole group
     StrMethodFirst = 810,       // 810, 811: predicted - actual, simple
 
+    // printing
+    StrPrintTitle = 850,       // "Resultatsammenstilling for %1" (the person's name)
+    StrPrintSheetNumber = 851, // "Side %1"
+    StrPrintLegalNotice = 852,
+    StrPrintNotStarted = 853,
+    StrPrintSheetNotStarted = 854, // %1 the sheet
+    StrPdfNotWritten = 855,        // %1 the file, %2 why
+    StrPrintInProgress = 856,
+
     // the program's own texts
     StrDemoNorms = 950,
     StrPageNumber = 951,

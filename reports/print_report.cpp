@@ -1,0 +1,329 @@
+#include "reports/print_report.h"
+
+#include <QFontMetrics>
+#include <QImage>
+#include <QPagedPaintDevice>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPicture>
+#include <QSaveFile>
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+
+#include "reports/pages.h"
+#include "reports/person_texts.h"
+#include "reports/primitives.h"
+#include "reports/report_fonts.h"
+#include "scoring/age_groups.h"
+#include "support/clock.h"
+#include "support/string_ids.h"
+#include "support/string_table.h"
+
+// The logo is a resource of a static library: register it before the first use.
+static void initPrintResources()
+{
+    Q_INIT_RESOURCE(print_report);
+}
+
+namespace vendrox {
+
+namespace {
+
+// The face of every text the sheet itself adds around the pages.
+const QString kHeaderFace = QStringLiteral("New Times Roman");
+
+// The logo's box on every sheet.
+constexpr QRect kLogoBox(50, 20, 108, 29);
+constexpr int kHeaderRuleY = 60;
+// Sheet 1 has no person header: the cover begins this far below the page header.
+constexpr int kCoverGap = 60;
+// The least room left between the lowest content and the footer's rule before the sheet is made taller.
+constexpr int kFooterClearance = 10;
+
+QFont headerFont(const QPainter& painter, int height, int weight, bool italic = false)
+{
+    ReportFontSpec spec;
+    spec.face = kHeaderFace;
+    spec.height = height;
+    spec.weight = weight;
+    spec.italic = italic;
+    spec.fitterAttributes = true;
+    return reportFont(spec, painter.device());
+}
+
+QString todayText()
+{
+    const CalendarDate today = Clock::today();
+    return QString::asprintf("%02d-%02d-%04d", today.day, today.month, today.year);
+}
+
+const QImage& logoImage(bool monochrome)
+{
+    static const bool registered = (initPrintResources(), true);
+    (void)registered;
+    static const QImage colour(QStringLiteral(":/print/logo.png"));
+    static const QImage grey = colour.convertToFormat(QImage::Format_Grayscale8);
+    return monochrome ? grey : colour;
+}
+
+// "Demonormer – ikke for klinisk bruk", centred at the top of every sheet of a report scored with demo norms.
+void drawDemoNotice(QPainter& painter, const ReportSnapshot& snapshot)
+{
+    if (!snapshot.options.demoNorms)
+        return;
+    painter.setFont(headerFont(painter, 14, kWeightBold));
+    painter.setPen(Qt::black);
+    DrawText(painter, kSheetLogicalWidth / 2, 22, loadString(StrDemoNorms), TextAlign::Centre);
+}
+
+// One sheet's body: what it draws from the top y below the headers, and the y of its lowest content.
+using SheetBody = int (*)(QPainter& painter, const ReportSnapshot& snapshot, int y);
+
+constexpr int L = kSheetLeft;
+constexpr int R = kSheetRight;
+
+int sheet1(QPainter& p, const ReportSnapshot& s, int y)
+{
+    return drawCoverPage(p, s, y + kCoverGap, L, R, true);
+}
+int sheet2(QPainter& p, const ReportSnapshot& s, int y)
+{
+    y = drawPrimaryIndexPage(p, s, y, L, R, true);
+    return drawIndexProfilePage(p, s, y, -5, R, true);
+}
+int sheet3(QPainter& p, const ReportSnapshot& s, int y)
+{
+    y = drawOrdinarySubtestPage(p, s, y, L, R, true);
+    const int top = y + 100;
+    drawScaledScoreProfile(p, s, -30, top, 500, 330, true);
+    return std::max(y, top + 330);
+}
+int sheet4(QPainter& p, const ReportSnapshot& s, int y)
+{
+    y = drawIndexDiscrepancyPage(p, s, y, L, R, true);
+    return drawAbilityMemoryPage(p, s, y + 60, L, R, true);
+}
+int sheet5(QPainter& p, const ReportSnapshot& s, int y)
+{
+    y = drawAuditoryProcessPage(p, s, y, L, R, true);
+    y = drawAuditoryCompositePage(p, s, y, L, R, true);
+    const int top = y - 10;
+    // The graph's own result keeps room below it for the screen's page sequence; on paper its box is the end.
+    drawPercentileProfile(p, s, 30, top, 500, 381, true);
+    return std::max(y, top + 381);
+}
+int sheet6(QPainter& p, const ReportSnapshot& s, int y)
+{
+    return drawSupplementaryPage(p, s, y, L, R, true);
+}
+int sheet7(QPainter& p, const ReportSnapshot& s, int y)
+{
+    return drawRawScorePage1(p, s, y, L, R, true);
+}
+int sheet8(QPainter& p, const ReportSnapshot& s, int y)
+{
+    return drawRawScorePage2(p, s, y, L, R, true);
+}
+
+constexpr SheetBody kSheets[kSheetCount] = {sheet1, sheet2, sheet3, sheet4, sheet5, sheet6, sheet7, sheet8};
+
+// Everything of sheet n above the footer: page header, person header (not on sheet 1) and the pages. Returns
+// the y of the lowest content.
+int drawSheet(QPainter& painter, const ReportSnapshot& snapshot, int n)
+{
+    const bool monochrome = snapshot.options.monochrome;
+    int y = drawPageHeader(painter, L, R, 20, monochrome);
+    drawDemoNotice(painter, snapshot);
+    if (n > 1)
+        y = drawPersonHeader(painter, snapshot, L, R, 20 + 20);
+    painter.setPen(Qt::black);
+    painter.setBrush(Qt::NoBrush);
+    return kSheets[n - 1](painter, snapshot, y);
+}
+
+// How far down sheet n reaches, found by drawing it once into a picture: the larger of what the pages report
+// and where their ink ends.
+int measureSheet(const ReportSnapshot& snapshot, int n, const QPaintDevice& like)
+{
+    QPicture picture;
+    QPainter painter(&picture);
+    (void)like;
+    const int bottom = drawSheet(painter, snapshot, n);
+    painter.end();
+    return std::max(bottom, picture.boundingRect().bottom() + 1);
+}
+
+void setSheetMapping(QPainter& painter, const QPaintDevice& device, const SheetMapping& mapping)
+{
+    const QRect pixels(0, 0, device.width(), device.height());
+    painter.resetTransform();
+    painter.setViewport(pixels);
+    painter.setWindow(pixels);
+    painter.setWorldTransform(QTransform::fromScale(mapping.scale, mapping.scale));
+}
+
+} // namespace
+
+SheetMapping sheetMapping(QSize printable, int contentBottom)
+{
+    SheetMapping mapping;
+    if (printable.width() <= 0 || printable.height() <= 0)
+        return mapping;
+    const double width = printable.width();
+    const double height = printable.height();
+    mapping.scale = std::min(width / kSheetLogicalWidth, height / kSheetLogicalHeight);
+    mapping.bottom = height / mapping.scale;
+    const double needed = contentBottom + kFooterClearance + kFooterRuleOffset;
+    if (contentBottom > 0 && needed > mapping.bottom) {
+        mapping.bottom = needed;
+        mapping.scale = height / needed;
+    }
+    return mapping;
+}
+
+int drawPageHeader(QPainter& painter, int left, int right, int y, bool monochrome)
+{
+    painter.drawImage(QRect(left, kLogoBox.y(), kLogoBox.width(), kLogoBox.height()), logoImage(monochrome));
+    painter.setPen(QPen(Qt::black, 1, Qt::SolidLine));
+    painter.drawLine(left, kHeaderRuleY, right, kHeaderRuleY);
+    painter.setFont(headerFont(painter, 12, kWeightNormal, true));
+    DrawText(painter, right, y, todayText(), TextAlign::Right);
+    return kHeaderRuleY;
+}
+
+int drawPersonHeader(QPainter& painter, const ReportSnapshot& snapshot, int left, int right, int y)
+{
+    const PersonalData& person = snapshot.record.personal;
+    painter.setPen(Qt::black);
+    painter.setFont(headerFont(painter, 16, kWeightBold));
+    const int first =
+        WrapText(painter, y + 30, loadString(StrPrintTitle).arg(QString::fromStdString(person.NAMN)), left, right);
+
+    const QFont labelFont = headerFont(painter, 14, kWeightNormal);
+    const QFont valueFont = headerFont(painter, 14, kWeightBold);
+    const QFontMetrics labels(labelFont, painter.device());
+    const QFontMetrics values(valueFont, painter.device());
+    const int advance = labels.height() + std::max(0, labels.leading()) + 2;
+
+    auto label = [&](int x, int lineY, const QString& text) {
+        painter.setFont(labelFont);
+        DrawText(painter, x, lineY, text);
+        return x + labels.horizontalAdvance(text);
+    };
+    auto value = [&](int x, int lineY, const QString& text) {
+        painter.setFont(valueFont);
+        DrawText(painter, x, lineY, text);
+        return x + values.horizontalAdvance(text);
+    };
+    const QString colon = QStringLiteral(":");
+
+    int x = label(left, first, loadString(StrSex) + colon) + 5;
+    x = value(x, first, sexText(person.SEX)) + 50;
+    x = label(x, first, loadString(StrTestAge) + colon) + 5;
+    x = value(x, first, testAgeText(TestAge(person))) + 50;
+    x = label(x, first, loadString(StrTestDate) + colon) + 5;
+    value(x, first, dateText(person.TESTDATE));
+
+    const int second = first + advance;
+    x = label(left, second, loadString(StrOther) + colon) + 5;
+    value(x, second, QString::fromStdString(person.OTHER));
+
+    const int third = second + advance;
+    x = label(left, third, loadString(StrNormGroup) + colon + QStringLiteral("   ")) + 5;
+    value(x, third, QString::fromStdString(snapshot.options.ageGroupLabel));
+    (void)right;
+    return third + advance + 10;
+}
+
+void drawSheetFooter(QPainter& painter, int bottom, int left, int right, int n)
+{
+    painter.setPen(Qt::black);
+    painter.setFont(headerFont(painter, 14, kWeightNormal));
+    DrawText(painter, right, bottom - 30, loadString(StrPrintSheetNumber).arg(n), TextAlign::Right);
+    painter.setFont(headerFont(painter, 9, kWeightNormal));
+    WrapText(painter, bottom - 40, loadString(StrPrintLegalNotice), left, right - 370);
+    painter.setPen(QPen(Qt::black, 1, Qt::SolidLine));
+    painter.drawLine(left, bottom - kFooterRuleOffset, right, bottom - kFooterRuleOffset);
+}
+
+PrintOutcome PrintReport(QPagedPaintDevice& device, const ReportSnapshot& snapshot, PrintProgress* progress)
+{
+    // Portrait always: the sheets are laid out for it.
+    device.setPageOrientation(QPageLayout::Portrait);
+
+    QPainter painter;
+    if (!painter.begin(&device))
+        return PrintOutcome::Failed;
+    painter.setRenderHint(QPainter::Antialiasing, false);
+
+    int sheetNumber = 0;
+    for (int n = 1; n <= kSheetCount; ++n) {
+        if (n > 1 && !device.newPage()) {
+            painter.end();
+            return PrintOutcome::Failed;
+        }
+        // The mapping is set again on every sheet; a sheet whose content would reach the footer gets a taller
+        // logical page instead of being cut.
+        const int contentBottom = measureSheet(snapshot, n, device);
+        const SheetMapping mapping = sheetMapping(QSize(device.width(), device.height()), contentBottom);
+        setSheetMapping(painter, device, mapping);
+        if (progress)
+            progress->sheetStarted(n);
+        drawSheet(painter, snapshot, n);
+        ++sheetNumber;
+        drawSheetFooter(painter, static_cast<int>(std::floor(mapping.bottom)), L, R, sheetNumber);
+        if (progress && !progress->keepGoing()) {
+            painter.end();
+            return PrintOutcome::Cancelled;
+        }
+    }
+    return painter.end() ? PrintOutcome::Printed : PrintOutcome::Failed;
+}
+
+QPageLayout reportPdfLayout()
+{
+    return QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0));
+}
+
+PrintOutcome writeReportPdf(const QString& path, const ReportSnapshot& snapshot, const QPageLayout& layout,
+                            PrintProgress* progress, QString* error)
+{
+    auto fail = [&](const QString& why) {
+        if (error)
+            *error = why;
+        return PrintOutcome::Failed;
+    };
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return fail(file.errorString());
+    // Health data: readable by its owner alone, from the first byte on.
+    if (::fchmod(file.handle(), S_IRUSR | S_IWUSR) != 0) {
+        const QString why = QString::fromLocal8Bit(std::strerror(errno));
+        file.cancelWriting();
+        return fail(why);
+    }
+    PrintOutcome outcome;
+    {
+        QPdfWriter writer(&file);
+        writer.setCreator(QStringLiteral("Vendrox"));
+        writer.setPageLayout(layout);
+        outcome = PrintReport(writer, snapshot, progress);
+    }
+    if (outcome != PrintOutcome::Printed) {
+        file.cancelWriting();
+        if (outcome == PrintOutcome::Failed)
+            return fail(file.errorString().isEmpty() ? QStringLiteral("the PDF could not be started")
+                                                     : file.errorString());
+        return outcome;
+    }
+    if (!file.commit())
+        return fail(file.errorString());
+    return PrintOutcome::Printed;
+}
+
+} // namespace vendrox
