@@ -58,7 +58,7 @@ protected:
         s_dir = new QTemporaryDir;
         s_db = QDir(s_dir->path()).filePath(QStringLiteral("Vendrox.db")).toStdString();
         testing::PrintDatabase ids;
-        ASSERT_TRUE(testing::createPrintDatabase(s_db, ids));
+        ASSERT_TRUE(testing::copyPrintDatabase(s_db, ids));
         s_snapshot = new ReportSnapshot;
         ASSERT_TRUE(testing::loadPrintSnapshot(s_db, ids.testId, *s_snapshot));
         s_pdf = new QString(QDir(s_dir->path()).filePath(QStringLiteral("report.pdf")));

@@ -65,6 +65,22 @@ bool createPrintDatabase(const std::string& path, PrintDatabase& ids)
     return true;
 }
 
+bool copyPrintDatabase(const std::string& path, PrintDatabase& ids)
+{
+    const QString source = QStringLiteral(VENDROX_PRINT_FIXTURE_DB);
+    QFile idFile(source + QStringLiteral(".ids"));
+    if (!idFile.open(QIODevice::ReadOnly))
+        return false;
+    const QList<QByteArray> numbers = idFile.readAll().split(' ');
+    if (numbers.size() != 2)
+        return false;
+    ids.testId = numbers[0].trimmed().toInt();
+    ids.personWithoutScores = numbers[1].trimmed().toInt();
+    const QString target = QString::fromStdString(path);
+    return QFile::copy(source, target) &&
+           QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
 bool loadPrintSnapshot(const std::string& path, int32_t id, ReportSnapshot& snapshot)
 {
     RecordingMessenger messenger;

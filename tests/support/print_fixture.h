@@ -25,6 +25,9 @@ struct PrintDatabase
 };
 // Creates a demo-norm database at path holding the two persons above; false on failure.
 bool createPrintDatabase(const std::string& path, PrintDatabase& ids);
+// The same database as a copy of the one the build made (vendrox-print-fixture), which is much quicker than
+// creating it in every test process.
+bool copyPrintDatabase(const std::string& path, PrintDatabase& ids);
 
 // The stored test id of the database at path, scored and made into a report snapshot as the results screen's
 // defaults give it (own age group, demo norms noticed); false on failure.

@@ -1,0 +1,163 @@
+// vendrox-admin report: a stored test as a PDF file, run as a separate process without a display.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <sys/stat.h>
+
+#include "print_fixture.h"
+
+namespace vendrox {
+namespace {
+
+struct AdminRun
+{
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+class AdminReportTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        s_dir = new QTemporaryDir;
+        ASSERT_TRUE(testing::copyPrintDatabase(dbPath().toStdString(), s_ids));
+    }
+    static void TearDownTestSuite() { delete s_dir; }
+    static QString dbPath() { return QDir(s_dir->path()).filePath(QStringLiteral("Vendrox.db")); }
+
+    // Runs the command in the test's folder with no display, no platform or font settings and an empty
+    // configuration folder.
+    AdminRun run(const QStringList& args, const QString& workingFolder = {})
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"QT_QPA_PLATFORM", "QT_QPA_FONTDIR", "DISPLAY", "WAYLAND_DISPLAY"})
+            env.remove(QString::fromLatin1(name));
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_dir.filePath(QStringLiteral("config")));
+        QProcess process;
+        process.setProcessEnvironment(env);
+        process.setWorkingDirectory(workingFolder.isEmpty() ? m_dir.path() : workingFolder);
+        process.start(QStringLiteral(VENDROX_ADMIN_PATH), args);
+        AdminRun result;
+        if (process.waitForStarted(10000) && process.waitForFinished(60000) &&
+            process.exitStatus() == QProcess::NormalExit)
+            result.exitCode = process.exitCode();
+        result.out = QString::fromUtf8(process.readAllStandardOutput());
+        result.err = QString::fromUtf8(process.readAllStandardError());
+        return result;
+    }
+    QStringList reportArgs(int32_t id, const QString& pdf) const
+    {
+        return {
+            QStringLiteral("--db"),  dbPath(), QStringLiteral("report"), QStringLiteral("--id"), QString::number(id),
+            QStringLiteral("--pdf"), pdf};
+    }
+    QString pdf(const QString& name = QStringLiteral("report.pdf")) const { return m_dir.filePath(name); }
+    QStringList filesLeft() const
+    {
+        return QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::Dirs | QDir::NoDotAndDotDot);
+    }
+
+    static QTemporaryDir* s_dir;
+    static testing::PrintDatabase s_ids;
+    QTemporaryDir m_dir;
+};
+
+QTemporaryDir* AdminReportTest::s_dir = nullptr;
+testing::PrintDatabase AdminReportTest::s_ids;
+
+TEST_F(AdminReportTest, WritesTheEightSheetsOwnerOnlyWithTheResultsScreenDefaults)
+{
+    const AdminRun r = run(reportArgs(s_ids.testId, pdf()));
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(testing::pdfPageCount(pdf()), 8);
+    struct stat st
+    {
+    };
+    ASSERT_EQ(::stat(QFile::encodeName(pdf()).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    const QString sheet2 = testing::pdfPageText(pdf(), 2).simplified();
+    EXPECT_TRUE(sheet2.contains(QStringLiteral("Resultatsammenstilling for Kari Nordmann")));
+    EXPECT_TRUE(sheet2.contains(QStringLiteral("Normgruppe: Alder 70-74"))) << sheet2.toStdString();
+    EXPECT_TRUE(sheet2.contains(QStringLiteral("95% konfidensintervall")));
+    EXPECT_TRUE(testing::pdfPageText(pdf(), 8).contains(QStringLiteral("Side 8")));
+    EXPECT_EQ(filesLeft(), QStringList{QStringLiteral("report.pdf")});
+}
+
+TEST_F(AdminReportTest, OptionsReachTheReport)
+{
+    QStringList args = reportArgs(s_ids.testId, pdf());
+    args << QStringLiteral("--group") << QStringLiteral("Referensgrupp") << QStringLiteral("--confidence")
+         << QStringLiteral("90") << QStringLiteral("--iq") << QStringLiteral("VIQ") << QStringLiteral("--method")
+         << QStringLiteral("simple") << QStringLiteral("--significance") << QStringLiteral("whole")
+         << QStringLiteral("--grayscale");
+    const AdminRun r = run(args);
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QString sheet2 = testing::pdfPageText(pdf(), 2).simplified();
+    EXPECT_TRUE(sheet2.contains(QStringLiteral("Normgruppe: Referansegruppe"))) << sheet2.toStdString();
+    EXPECT_TRUE(sheet2.contains(QStringLiteral("90% konfidensintervall")));
+    // Grayscale: not even the logo keeps its colour.
+    const QImage sheet1 = testing::renderPdfPage(pdf(), 1, 400);
+    ASSERT_FALSE(sheet1.isNull());
+    bool colour = false;
+    for (int y = 0; y < sheet1.height() && !colour; ++y)
+        for (int x = 0; x < sheet1.width() && !colour; ++x) {
+            const QRgb p = sheet1.pixel(x, y);
+            colour = std::max({qRed(p), qGreen(p), qBlue(p)}) - std::min({qRed(p), qGreen(p), qBlue(p)}) > 12;
+        }
+    EXPECT_FALSE(colour);
+}
+
+TEST_F(AdminReportTest, FindsTheDatabaseAsTheProgramDoes)
+{
+    // No --db: the settings name none, so Vendrox.db of the working folder.
+    const AdminRun r = run({QStringLiteral("report"), QStringLiteral("--id"), QString::number(s_ids.testId),
+                            QStringLiteral("--pdf"), pdf()},
+                           s_dir->path());
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(testing::pdfPageCount(pdf()), 8);
+}
+
+TEST_F(AdminReportTest, FailuresSayWhyAndLeaveNoFile)
+{
+    struct Case
+    {
+        const char* name;
+        QStringList args;
+        int exitCode;
+        const char* says; // part of standard error
+    };
+    const Case cases[] = {
+        {"unknown test", reportArgs(9999, pdf()), 1, "9999"},
+        {"person without raw scores", reportArgs(s_ids.personWithoutScores, pdf()), 1, "vendrox-admin: "},
+        {"missing folder", reportArgs(s_ids.testId, pdf(QStringLiteral("missing/report.pdf"))), 1, "report.pdf"},
+        {"target is a folder", reportArgs(s_ids.testId, m_dir.path()), 1, "vendrox-admin: "},
+        {"bad confidence", reportArgs(s_ids.testId, pdf()) << QStringLiteral("--confidence") << QStringLiteral("80"), 2,
+         "--confidence"},
+        {"bad group", reportArgs(s_ids.testId, pdf()) << QStringLiteral("--group") << QStringLiteral("Ålder 1-2"), 2,
+         "--group"},
+        {"id not a number",
+         reportArgs(s_ids.testId, pdf()).replaceInStrings(QString::number(s_ids.testId), QStringLiteral("12x")), 2,
+         "--id"},
+        {"no --pdf",
+         {QStringLiteral("--db"), dbPath(), QStringLiteral("report"), QStringLiteral("--id"),
+          QString::number(s_ids.testId)},
+         2,
+         "--pdf"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const AdminRun r = run(c.args);
+        EXPECT_EQ(r.exitCode, c.exitCode) << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains(QString::fromUtf8(c.says))) << r.err.toStdString();
+        EXPECT_TRUE(filesLeft().isEmpty()) << filesLeft().join(QLatin1Char(' ')).toStdString();
+    }
+}
+
+} // namespace
+} // namespace vendrox
