@@ -18,6 +18,7 @@
 #include "app/results_screen.h"
 #include "app/string_table.h"
 #include "reports/pages.h"
+#include "reports/print_report.h"
 #include "scoring/scoring_run.h"
 #include "store/demo_norms.h"
 #include "store/norms.h"
@@ -251,6 +252,13 @@ int main(int argc, char** argv)
     computeDiscrepancyRows(snapshot, norms);
     ok = saveReportPages(snapshot, folder) && ok;
     ok = saveGraphAndDiscrepancyPages(snapshot, folder) && ok;
+    // The printed report as the command line writes it; make screens turns its eight sheets into PNG files.
+    QString pdfError;
+    const QString pdf = folder.filePath(QStringLiteral("10-report.pdf"));
+    if (writeReportPdf(pdf, snapshot, reportPdfLayout(), nullptr, &pdfError) != PrintOutcome::Printed) {
+        std::fprintf(stderr, "vendrox-screens: cannot write %s: %s\n", qPrintable(pdf), qPrintable(pdfError));
+        ok = false;
+    }
 
     window.sendCommand(command::Button1);
     ok = save(window, folder, QStringLiteral("4-earlier-tests")) && ok;

@@ -3,15 +3,17 @@
 #include <QFontMetrics>
 #include <QImage>
 #include <QPagedPaintDevice>
+#include <QPaintEngine>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPdfWriter>
-#include <QPicture>
 #include <QSaveFile>
 
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cmath>
 #include <cstring>
 
@@ -146,16 +148,125 @@ int drawSheet(QPainter& painter, const ReportSnapshot& snapshot, int n)
     return kSheets[n - 1](painter, snapshot, y);
 }
 
-// How far down sheet n reaches, found by drawing it once into a picture: the larger of what the pages report
-// and where their ink ends.
+// A paint device that draws nothing and keeps the lowest edge of everything that reaches it, in the painter's
+// logical units. It reports the resolution of the device it stands in for, so fonts measure and text wraps
+// exactly as they will on it.
+class ExtentEngine : public QPaintEngine
+{
+public:
+    ExtentEngine() : QPaintEngine(QPaintEngine::AllFeatures) {}
+
+    bool begin(QPaintDevice*) override { return true; }
+    bool end() override { return true; }
+    Type type() const override { return QPaintEngine::User; }
+    void updateState(const QPaintEngineState& state) override
+    {
+        if (state.state() & QPaintEngine::DirtyTransform)
+            m_transform = state.transform();
+    }
+
+    void drawRects(const QRectF* rects, int count) override
+    {
+        for (int i = 0; i < count; ++i)
+            add(rects[i]);
+    }
+    void drawRects(const QRect* rects, int count) override
+    {
+        for (int i = 0; i < count; ++i)
+            add(QRectF(rects[i]));
+    }
+    void drawLines(const QLineF* lines, int count) override
+    {
+        for (int i = 0; i < count; ++i)
+            add(QRectF(lines[i].p1(), lines[i].p2()).normalized());
+    }
+    void drawLines(const QLine* lines, int count) override
+    {
+        for (int i = 0; i < count; ++i)
+            add(QRectF(QLineF(lines[i]).p1(), QLineF(lines[i]).p2()).normalized());
+    }
+    void drawEllipse(const QRectF& rect) override { add(rect); }
+    void drawPath(const QPainterPath& path) override { add(path.boundingRect()); }
+    void drawPoints(const QPointF* points, int count) override
+    {
+        for (int i = 0; i < count; ++i)
+            add(QRectF(points[i], QSizeF(0, 0)));
+    }
+    void drawPolygon(const QPointF* points, int count, PolygonDrawMode) override
+    {
+        add(QPolygonF(QList<QPointF>(points, points + count)).boundingRect());
+    }
+    void drawPolygon(const QPoint* points, int count, PolygonDrawMode) override
+    {
+        add(QPolygonF(QPolygon(QList<QPoint>(points, points + count))).boundingRect());
+    }
+    void drawPixmap(const QRectF& rect, const QPixmap&, const QRectF&) override { add(rect); }
+    void drawImage(const QRectF& rect, const QImage&, const QRectF&, Qt::ImageConversionFlags) override { add(rect); }
+    void drawTiledPixmap(const QRectF& rect, const QPixmap&, const QPointF&) override { add(rect); }
+    void drawTextItem(const QPointF& p, const QTextItem& item) override
+    {
+        add(QRectF(p.x(), p.y() - item.ascent(), item.width(), item.ascent() + item.descent()));
+    }
+
+    double bottom() const { return m_bottom; }
+
+private:
+    void add(const QRectF& rect) { m_bottom = std::max(m_bottom, m_transform.mapRect(rect).bottom()); }
+
+    QTransform m_transform;
+    double m_bottom = 0;
+};
+
+class ExtentDevice : public QPaintDevice
+{
+public:
+    explicit ExtentDevice(const QPaintDevice& like) : m_dpiX(like.logicalDpiX()), m_dpiY(like.logicalDpiY()) {}
+    QPaintEngine* paintEngine() const override { return &m_engine; }
+    double bottom() const { return m_engine.bottom(); }
+
+protected:
+    int metric(PaintDeviceMetric metric) const override
+    {
+        switch (metric) {
+        case PdmWidth:
+        case PdmHeight:
+            return 100000;
+        case PdmWidthMM:
+        case PdmHeightMM:
+            return 100000 * 254 / (10 * m_dpiX);
+        case PdmDpiX:
+        case PdmPhysicalDpiX:
+            return m_dpiX;
+        case PdmDpiY:
+        case PdmPhysicalDpiY:
+            return m_dpiY;
+        case PdmNumColors:
+            return INT_MAX;
+        case PdmDepth:
+            return 32;
+        case PdmDevicePixelRatio:
+            return 1;
+        case PdmDevicePixelRatioScaled:
+            return int(QPaintDevice::devicePixelRatioFScale());
+        }
+        return 0;
+    }
+
+private:
+    int m_dpiX;
+    int m_dpiY;
+    mutable ExtentEngine m_engine;
+};
+
+// How far down sheet n reaches, found by drawing it once on a device that only measures: the larger of what
+// the pages report and where their ink ends.
 int measureSheet(const ReportSnapshot& snapshot, int n, const QPaintDevice& like)
 {
-    QPicture picture;
-    QPainter painter(&picture);
-    (void)like;
+    ExtentDevice device(like);
+    QPainter painter(&device);
     const int bottom = drawSheet(painter, snapshot, n);
     painter.end();
-    return std::max(bottom, picture.boundingRect().bottom() + 1);
+    return std::max(bottom, static_cast<int>(std::ceil(device.bottom())));
 }
 
 void setSheetMapping(QPainter& painter, const QPaintDevice& device, const SheetMapping& mapping)

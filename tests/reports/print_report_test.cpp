@@ -369,34 +369,54 @@ TEST(PrintMapping, OneScaleForBothAxesAndATallerSheetInsteadOfACut)
     }
 }
 
-TEST_F(PrintReportTest, LetterSheetsKeepTheBodyAboveTheFooter)
+TEST_F(PrintReportTest, ShorterPaperGetsTallerSheetsInsteadOfCutOnes)
 {
-    const QString pdf = path(QStringLiteral("letter.pdf"));
-    const QPageLayout letter(QPageSize(QPageSize::Letter), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0));
-    QString error;
-    ASSERT_EQ(writeReportPdf(pdf, *s_snapshot, letter, nullptr, &error), PrintOutcome::Printed);
-    const std::vector<PdfPage> pages = testing::pdfPages(pdf);
-    ASSERT_EQ(pages.size(), size_t(kSheetCount));
+    struct Paper
+    {
+        const char* name;
+        QPageSize size;
+        bool someSheetTaller; // the content of a sheet reaches the footer's place on this paper
+    };
+    const Paper papers[] = {
+        {"Letter", QPageSize(QPageSize::Letter), false},
+        // 800 * 250 / 210 = 952 units high: the raw score sheets reach below its footer's rule at 902
+        {"210 x 250 mm", QPageSize(QSizeF(210, 250), QPageSize::Millimeter), true},
+    };
     const QString firstNoticeWord = loadString(StrPrintLegalNotice).section(QLatin1Char(' '), 0, 0);
-    for (size_t i = 0; i < pages.size(); ++i) {
-        SCOPED_TRACE("sheet " + std::to_string(i + 1));
-        const PdfPage& page = pages[i];
-        const PdfWord* side = footerSide(page);
-        const PdfWord* notice = nullptr;
-        for (const PdfWord& word : page.words)
-            if (word.text == firstNoticeWord && (!notice || word.yMin > notice->yMin))
-                notice = &word;
-        ASSERT_TRUE(side && notice);
-        // The sheet number lies 10 units below the notice's top and the rule 10 above it, whatever the scale.
-        const double tenUnits = side->yMin - notice->yMin;
-        ASSERT_GT(tenUnits, 0);
-        const double rule = notice->yMin - tenUnits;
-        for (const PdfWord& word : page.words) {
-            EXPECT_LE(word.yMax, page.height) << word.text.toStdString();
-            if (word.yMin < rule) {
-                EXPECT_LE(word.yMax, rule + tenUnits / 10) << word.text.toStdString();
+    for (const Paper& paper : papers) {
+        SCOPED_TRACE(paper.name);
+        const QString pdf = path(QStringLiteral("paper.pdf"));
+        QString error;
+        ASSERT_EQ(writeReportPdf(pdf, *s_snapshot,
+                                 QPageLayout(paper.size, QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)), nullptr,
+                                 &error),
+                  PrintOutcome::Printed);
+        const std::vector<PdfPage> pages = testing::pdfPages(pdf);
+        ASSERT_EQ(pages.size(), size_t(kSheetCount));
+        bool taller = false;
+        for (size_t i = 0; i < pages.size(); ++i) {
+            SCOPED_TRACE("sheet " + std::to_string(i + 1));
+            const PdfPage& page = pages[i];
+            const PdfWord* side = footerSide(page);
+            const PdfWord* notice = nullptr;
+            for (const PdfWord& word : page.words)
+                if (word.text == firstNoticeWord && (!notice || word.yMin > notice->yMin))
+                    notice = &word;
+            ASSERT_TRUE(side && notice);
+            // The sheet number lies 10 units below the notice's top and the rule 10 above it, whatever the scale.
+            const double tenUnits = side->yMin - notice->yMin;
+            ASSERT_GT(tenUnits, 0);
+            const double rule = notice->yMin - tenUnits;
+            // A sheet of the paper's own proportions is 800 units wide; a taller one is wider too.
+            taller = taller || page.width / (tenUnits / 10) > kSheetLogicalWidth + 5;
+            for (const PdfWord& word : page.words) {
+                EXPECT_LE(word.yMax, page.height) << word.text.toStdString();
+                if (word.yMin < rule) {
+                    EXPECT_LE(word.yMax, rule + tenUnits / 10) << word.text.toStdString();
+                }
             }
         }
+        EXPECT_EQ(taller, paper.someSheetTaller);
     }
 }
 
