@@ -168,6 +168,22 @@ TEST_F(PrintJobTest, AFileThatCannotBeWrittenIsToldAndNothingIsLeft)
     EXPECT_TRUE(m_window.isEnabled());
 }
 
+TEST_F(PrintJobTest, APrinterThatCannotStartTheDocumentIsTold)
+{
+    // A printer whose document cannot begin (PDF output without a file to write to).
+    setPrintDialogForTesting([](QPrinter& printer, QWidget*) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(QString());
+        return true;
+    });
+    int sheets = 0;
+    setPrintSheetHookForTesting([&](int, PrintAbortDialog&) { ++sheets; });
+    EXPECT_EQ(runPrintJob(m_context, &m_window), 0);
+    EXPECT_EQ(sheets, 0);
+    EXPECT_EQ(m_messenger.texts(), std::vector<std::string>{loadStdString(StrPrintNotStarted)});
+    EXPECT_TRUE(m_window.isEnabled());
+}
+
 TEST_F(PrintJobTest, AGrayscalePrinterGetsNoColour)
 {
     answerDialog(pdf(), true, QPrinter::GrayScale);
