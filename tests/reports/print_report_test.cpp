@@ -61,11 +61,6 @@ protected:
         ASSERT_TRUE(testing::copyPrintDatabase(s_db, ids));
         s_snapshot = new ReportSnapshot;
         ASSERT_TRUE(testing::loadPrintSnapshot(s_db, ids.testId, *s_snapshot));
-        s_pdf = new QString(QDir(s_dir->path()).filePath(QStringLiteral("report.pdf")));
-        QString error;
-        ASSERT_EQ(writeReportPdf(*s_pdf, *s_snapshot, reportPdfLayout(), nullptr, &error), PrintOutcome::Printed)
-            << error.toStdString();
-        s_pages = new std::vector<PdfPage>(testing::pdfPages(*s_pdf));
     }
     static void TearDownTestSuite()
     {
@@ -74,6 +69,24 @@ protected:
         delete s_snapshot;
         delete s_dir;
         Clock::setFixedToday(std::nullopt);
+    }
+
+    // The demo test's report on A4, written once for the tests that read it.
+    static const QString& sharedPdf()
+    {
+        if (!s_pdf) {
+            s_pdf = new QString(QDir(s_dir->path()).filePath(QStringLiteral("report.pdf")));
+            QString error;
+            EXPECT_EQ(writeReportPdf(*s_pdf, *s_snapshot, reportPdfLayout(), nullptr, &error), PrintOutcome::Printed)
+                << error.toStdString();
+            s_pages = new std::vector<PdfPage>(testing::pdfPages(*s_pdf));
+        }
+        return *s_pdf;
+    }
+    static const std::vector<PdfPage>& sharedPages()
+    {
+        sharedPdf();
+        return *s_pages;
     }
 
     // A path in a folder of the test's own.
@@ -124,10 +137,10 @@ std::vector<PdfPage>* PrintReportTest::s_pages = nullptr;
 
 TEST_F(PrintReportTest, EightSheetsNumberedInOrder)
 {
-    ASSERT_EQ(testing::pdfPageCount(*s_pdf), kSheetCount);
-    ASSERT_EQ(s_pages->size(), size_t(kSheetCount));
+    ASSERT_EQ(testing::pdfPageCount(sharedPdf()), kSheetCount);
+    ASSERT_EQ(sharedPages().size(), size_t(kSheetCount));
     for (int n = 1; n <= kSheetCount; ++n) {
-        const PdfPage& page = (*s_pages)[size_t(n - 1)];
+        const PdfPage& page = sharedPages()[size_t(n - 1)];
         const PdfWord* number = sheetNumber(page);
         ASSERT_TRUE(number) << "sheet " << n;
         EXPECT_EQ(number->text, QString::number(n));
@@ -140,7 +153,7 @@ TEST_F(PrintReportTest, PersonHeaderOnEverySheetButTheFirst)
     const QString group = QString::fromStdString(s_snapshot->options.ageGroupLabel);
     ASSERT_FALSE(group.isEmpty());
     for (int n = 1; n <= kSheetCount; ++n) {
-        const QString text = testing::pdfPageText(*s_pdf, n).simplified();
+        const QString text = testing::pdfPageText(sharedPdf(), n).simplified();
         EXPECT_EQ(text.contains(title), n > 1) << "sheet " << n;
         if (n > 1) {
             EXPECT_TRUE(text.contains(QStringLiteral("Normgruppe: ") + group)) << "sheet " << n;
@@ -156,9 +169,9 @@ TEST_F(PrintReportTest, PersonHeaderOnEverySheetButTheFirst)
 // far off these places (or off the sheet).
 TEST_F(PrintReportTest, HeaderAndFooterSitAtTheirLogicalPositions)
 {
-    for (size_t i = 0; i < s_pages->size(); ++i) {
+    for (size_t i = 0; i < sharedPages().size(); ++i) {
         SCOPED_TRACE("sheet " + std::to_string(i + 1));
-        const PdfPage& page = (*s_pages)[i];
+        const PdfPage& page = sharedPages()[i];
         const double u = unit(page);
         const double b = bottom(page);
         EXPECT_NEAR(b, kA4Bottom, 1.0);
@@ -187,7 +200,7 @@ TEST_F(PrintReportTest, RulesUnderTheHeaderAndAboveTheFooter)
     // Rendered one pixel per logical unit: the two rules span 50 to 750 at y 60 and at B - 50 = 1081.
     for (int n : {1, 4, 8}) {
         SCOPED_TRACE("sheet " + std::to_string(n));
-        const QImage image = testing::renderPdfPage(*s_pdf, n, kSheetLogicalWidth);
+        const QImage image = testing::renderPdfPage(sharedPdf(), n, kSheetLogicalWidth);
         ASSERT_FALSE(image.isNull());
         std::vector<int> rules;
         for (int y = 0; y < image.height(); ++y) {
@@ -208,9 +221,9 @@ TEST_F(PrintReportTest, RulesUnderTheHeaderAndAboveTheFooter)
 TEST_F(PrintReportTest, NoTextBeyondTheSheetOrIntoTheFooter)
 {
     const QString notice = loadString(StrPrintLegalNotice);
-    for (size_t i = 0; i < s_pages->size(); ++i) {
+    for (size_t i = 0; i < sharedPages().size(); ++i) {
         SCOPED_TRACE("sheet " + std::to_string(i + 1));
-        const PdfPage& page = (*s_pages)[i];
+        const PdfPage& page = sharedPages()[i];
         const double u = unit(page);
         const double rule = bottom(page) - 50;
         QStringList footer;
@@ -233,7 +246,7 @@ TEST_F(PrintReportTest, NoTextBeyondTheSheetOrIntoTheFooter)
 
 TEST_F(PrintReportTest, LiberationFacesEmbeddedAndNoOther)
 {
-    const QString fonts = testing::runTool(QStringLiteral("pdffonts"), {*s_pdf});
+    const QString fonts = testing::runTool(QStringLiteral("pdffonts"), {sharedPdf()});
     const QStringList lines = fonts.split(QLatin1Char('\n'), Qt::SkipEmptyParts).mid(2);
     ASSERT_FALSE(lines.isEmpty()) << fonts.toStdString();
     bool serif = false;
@@ -269,7 +282,7 @@ TEST_F(PrintReportTest, GrayscaleHasNoColouredPixel)
     QString error;
     ASSERT_EQ(writeReportPdf(pdf, grey, reportPdfLayout(), nullptr, &error), PrintOutcome::Printed);
     // The colour report does show colour (the logo, the graphs), so the check can see it.
-    EXPECT_TRUE(hasColour(testing::renderPdfPage(*s_pdf, 3, 400)));
+    EXPECT_TRUE(hasColour(testing::renderPdfPage(sharedPdf(), 3, 400)));
     for (int n = 1; n <= kSheetCount; ++n) {
         const QImage image = testing::renderPdfPage(pdf, n, 400);
         ASSERT_FALSE(image.isNull());
