@@ -43,7 +43,7 @@ screens: deps
 	cmake --build --preset $(PRESET_DEV) --target vendrox-screens -j $(JOBS)
 	$(SANITIZER_ENV) QT_QPA_PLATFORM=offscreen:configfile=$(CURDIR)/tests/data/offscreen-1280x1024.json \
 	    QT_QPA_FONTDIR=/usr/share/fonts/truetype build/dev/app/vendrox-screens build/screens
-	pdftoppm -png -r 96 build/screens/10-report.pdf build/screens/10-sheet
+	pdftoppm -png -r 96 build/screens/11-report.pdf build/screens/11-sheet
 
 clean:
 	rm -rf build

@@ -254,7 +254,7 @@ int main(int argc, char** argv)
     ok = saveGraphAndDiscrepancyPages(snapshot, folder) && ok;
     // The printed report as the command line writes it; make screens turns its eight sheets into PNG files.
     QString pdfError;
-    const QString pdf = folder.filePath(QStringLiteral("10-report.pdf"));
+    const QString pdf = folder.filePath(QStringLiteral("11-report.pdf"));
     if (writeReportPdf(pdf, snapshot, reportPdfLayout(), nullptr, &pdfError) != PrintOutcome::Printed) {
         std::fprintf(stderr, "vendrox-screens: cannot write %s: %s\n", qPrintable(pdf), qPrintable(pdfError));
         ok = false;
