@@ -142,10 +142,10 @@ void setPrintSheetHookForTesting(std::function<void(int sheet, PrintAbortDialog&
 
 int runPrintJob(AppContext& context, QWidget* mainWindow)
 {
-    return runPrintJob(context, mainWindow, context.reportOptions());
+    return runPrintJobWithOptions(context, mainWindow, context.reportOptions());
 }
 
-int runPrintJob(AppContext& context, QWidget* mainWindow, const ReportOptions& options)
+int runPrintJobWithOptions(AppContext& context, QWidget* mainWindow, const ReportOptions& options)
 {
     // The job prints the test as it is now, whatever happens on the screen while it runs.
     ReportSnapshot snapshot = makeReportSnapshot(context.record(), options);

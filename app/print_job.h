@@ -18,7 +18,8 @@ class AppContext;
 // Prints the report of the current test with the results screen's options. Returns 1 when every sheet was
 // printed or the user cancelled the print dialog, 0 when the job was cancelled or failed (a failure is told).
 int runPrintJob(AppContext& context, QWidget* mainWindow);
-int runPrintJob(AppContext& context, QWidget* mainWindow, const ReportOptions& options);
+// The same with the given options instead of the results screen's.
+int runPrintJobWithOptions(AppContext& context, QWidget* mainWindow, const ReportOptions& options);
 
 // The small modeless dialog of a running job: the product name and a cancel button. Its close box does
 // nothing; only the button cancels.
