@@ -1,14 +1,25 @@
 #include "app/app_context.h"
 
+#include <QFileInfo>
+
 #include "app/ravlo_ini.h"
 
 namespace vendrox {
 
 AppContext::AppContext(Messenger& messenger, QString ravloIniPath)
     : m_messenger(messenger), m_database(messenger), m_store(m_database),
-      m_ravloIniPath(ravloIniPath.isEmpty() ? RavloIni::defaultPath() : std::move(ravloIniPath))
+      m_ravloIniPath(ravloIniPath.isEmpty() ? RavloIni::defaultPath() : std::move(ravloIniPath)),
+      m_fileChooser(std::make_unique<DialogFileChooser>())
 {
     resetTest();
+}
+
+void AppContext::setDatabaseLocation(const ConnectionSettings& settings)
+{
+    m_serverDatabase = !settings.connectionString.empty();
+    // Absolute now: the working folder may change while the program runs.
+    m_databaseFile =
+        m_serverDatabase ? QString() : QFileInfo(QString::fromStdString(settings.databasePath)).absoluteFilePath();
 }
 
 void AppContext::resetTest()

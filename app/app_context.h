@@ -6,7 +6,9 @@
 #include <functional>
 #include <memory>
 
+#include "app/file_chooser.h"
 #include "app/screens.h"
+#include "records/earlier_tests_list.h"
 #include "reports/report_options.h"
 #include "scoring/test_record.h"
 #include "store/database.h"
@@ -53,6 +55,19 @@ public:
     // Reads the norms from source instead (not owned; nullptr: the database's again).
     void setNorms(NormSource* source) { m_otherNorms = source; }
 
+    // The database start-up opened: the absolute path of its SQLite file, or a server reached by a connection
+    // string (no file of ours to copy).
+    const QString& databaseFile() const { return m_databaseFile; }
+    bool serverDatabase() const { return m_serverDatabase; }
+    void setDatabaseLocation(const ConnectionSettings& settings);
+
+    // The earlier-tests list's sort state and remembered row, kept for the whole run.
+    ListState& listState() { return m_listState; }
+
+    // The file dialogs; tests put a recorder in their place.
+    FileChooser& fileChooser() { return *m_fileChooser; }
+    void setFileChooser(std::unique_ptr<FileChooser> chooser) { m_fileChooser = std::move(chooser); }
+
     // Clears the current test: empty person, today's test date, every raw score missing.
     void resetTest();
 
@@ -71,6 +86,11 @@ private:
     ReportOptions m_reportOptions;
     OdbcNormSource m_databaseNorms{m_database};
     NormSource* m_otherNorms = nullptr;
+
+    QString m_databaseFile;
+    bool m_serverDatabase = false;
+    ListState m_listState;
+    std::unique_ptr<FileChooser> m_fileChooser;
 };
 
 } // namespace vendrox

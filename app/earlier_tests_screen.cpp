@@ -2,46 +2,86 @@
 
 #include <QHeaderView>
 #include <QPainter>
-#include <QTreeWidget>
+#include <QTableView>
+
+#include <algorithm>
 
 #include "app/app_context.h"
+#include "app/artwork.h"
+#include "app/export_dialog.h"
 #include "app/fonts.h"
 #include "app/main_window.h"
 #include "app/string_table.h"
+#include "app/take_backup.h"
+#include "records/earlier_tests_model.h"
+#include "records/stored_tests.h"
+#include "support/quenmar.h"
 
 namespace vendrox {
 
+namespace {
+
+EarlierTestsTexts listTexts()
+{
+    EarlierTestsTexts texts;
+    for (const ListColumnSpec& column : kListColumns)
+        texts.headings << loadString(column.headingString);
+    texts.man = loadString(42);
+    texts.woman = loadString(41);
+    return texts;
+}
+
+} // namespace
+
 EarlierTestsScreen::EarlierTestsScreen(MainWindow& window, AppContext& context) : Screen(window, context)
 {
-    m_list = new QTreeWidget(this);
+    m_model = new EarlierTestsModel(listTexts(), this);
+    m_list = new QTableView(this);
     m_list->setObjectName(QStringLiteral("earlierTestsList"));
     m_list->setFont(listFont());
-    m_list->setRootIsDecorated(false);
-    QStringList headings;
-    const int columns[][2] = {{17, 200}, {24, 100}, {25, 80},  {30, 150}, {28, 50},
-                              {26, 100}, {22, 200}, {20, 200}, {21, 200}};
-    for (const auto& c : columns)
-        headings << loadString(c[0]);
-    m_list->setHeaderLabels(headings);
-    for (int i = 0; i < 9; ++i)
-        m_list->header()->resizeSection(i, columns[i][1]);
+    m_list->setModel(m_model);
+    m_list->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_list->setShowGrid(false);
+    m_list->setWordWrap(false);
+    m_list->setTabKeyNavigation(false);
+    // One fixed row height: the list stays fast with a hundred thousand persons.
+    QHeaderView* rows = m_list->verticalHeader();
+    rows->hide();
+    rows->setSectionResizeMode(QHeaderView::Fixed);
+    rows->setDefaultSectionSize(QFontMetrics(listFont()).height() + 4);
+    QHeaderView* headings = m_list->horizontalHeader();
+    headings->setSectionsClickable(true);
+    headings->setHighlightSections(false);
+    headings->setSortIndicatorShown(true);
+    headings->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    for (int i = 0; i < kListColumnCount; ++i)
+        headings->resizeSection(i, kListColumns[static_cast<size_t>(i)].width);
+    // The selection stays visible while another control has the focus.
+    QPalette pal = m_list->palette();
+    for (QPalette::ColorRole role : {QPalette::Highlight, QPalette::HighlightedText})
+        pal.setColor(QPalette::Inactive, role, pal.color(QPalette::Active, role));
+    m_list->setPalette(pal);
+    connect(headings, &QHeaderView::sectionClicked, this, &EarlierTestsScreen::headingClicked);
+
+    const ListState& sort = m_context.listState();
+    m_model->fill(m_context.database(), sort.column, sort.ascending);
+    showSortIndicator();
+    selectRow(sort.rememberedRow);
 }
 
 void EarlierTestsScreen::resizeEvent(QResizeEvent* event)
 {
     Screen::resizeEvent(event);
-    m_list->setGeometry(20, 20, width() - 40, height() - 110);
+    m_list->setGeometry(5, 90, width() - 8, height() - 163);
 }
 
 void EarlierTestsScreen::placeButtons(const QSize& client)
 {
-    const int y = client.height() - 48;
     const int labels[5] = {1, 2, 3, 4, 5};
-    for (int i = 0; i < 5; ++i) {
-        m_window.showButton(i + 1, labels[i], QRect(20 + 130 * i, y, 110, 40));
-        // Only the way back works until the list of stored tests is part of the program.
-        m_window.button(i + 1)->setEnabled(i == 0);
-    }
+    for (int k = 1; k <= 5; ++k)
+        m_window.showButton(k, labels[k - 1], QRect(20 + 120 * (k - 1), client.height() - 53, 110, 40));
 }
 
 void EarlierTestsScreen::focusFirst()
@@ -56,16 +96,123 @@ void EarlierTestsScreen::command(int number)
     case command::Button1:
     case command::Escape:
         m_window.showStartScreen();
+        return;
+    case command::Button2:
+    case command::AltV:
+        showResult();
+        return;
+    case command::Button3:
+    case command::AltE:
+        runExportDialog(m_context, &m_window);
+        break;
+    case command::Button4:
+    case command::AltO:
+    case command::AltL:
+        deleteTest();
+        break;
+    case command::Button5:
+    case command::AltS:
+        TakeBackup(m_context, &m_window);
         break;
     default:
-        break;
+        return;
     }
+    m_list->setFocus();
+}
+
+void EarlierTestsScreen::headingClicked(int column)
+{
+    ListState& sort = m_context.listState();
+    sort.headingClicked(column);
+    m_model->sortRows(sort.column, sort.ascending);
+    showSortIndicator();
+}
+
+void EarlierTestsScreen::showSortIndicator()
+{
+    const ListState& sort = m_context.listState();
+    // The person ID has no column: no heading shows an arrow then.
+    m_list->horizontalHeader()->setSortIndicator(sort.column < kListColumnCount ? sort.column : -1,
+                                                 sort.ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
+}
+
+void EarlierTestsScreen::selectRow(int row)
+{
+    const int count = m_model->rowCount();
+    if (count == 0)
+        return;
+    const QModelIndex index = m_model->index(std::clamp(row, 0, count - 1), 0);
+    m_list->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    m_list->scrollTo(index);
+}
+
+int EarlierTestsScreen::chosenRow()
+{
+    const QModelIndexList selected = m_list->selectionModel()->selectedRows();
+    if (selected.isEmpty()) {
+        m_context.messenger().show(kProgramCaption, loadStdString(11), MessageIcon::None, MessageButtons::Ok);
+        m_list->setFocus();
+        return -1;
+    }
+    const int row = selected.constFirst().row();
+    m_context.listState().rememberedRow = row;
+    return row;
+}
+
+void EarlierTestsScreen::showResult()
+{
+    const int row = chosenRow();
+    if (row < 0)
+        return;
+    // Read into a record of its own: a test that cannot be read leaves the current test as it was.
+    TestRecord loaded;
+    if (!m_context.store().loadTest(m_model->idAt(row), loaded)) {
+        m_list->setFocus();
+        return;
+    }
+    m_context.record() = std::move(loaded);
+    m_context.setSaveMode(SaveMode::Update);
+    m_window.showResults();
+}
+
+void EarlierTestsScreen::deleteTest()
+{
+    const int row = chosenRow();
+    if (row < 0)
+        return;
+    const int32_t id = m_model->idAt(row);
+    Messenger& messenger = m_context.messenger();
+    auto confirm = [&messenger](const PersonalData& person) {
+        const QString question = loadString(12).replace(QStringLiteral("%s"), QString::fromStdString(person.NAMN));
+        return messenger.show(kProgramCaption, question.toStdString(), MessageIcon::Error,
+                              MessageButtons::YesNoDefaultNo) == MessageAnswer::Yes;
+    };
+    PersonalData person;
+    if (deleteStoredTest(m_context.store(), id, confirm, person) != DeleteOutcome::Deleted)
+        return;
+    m_model->removeId(id);
+    selectRow(row);
+    const QString done = loadString(13).replace(QStringLiteral("%s"), QString::fromStdString(person.NAMN));
+    messenger.show(kProgramCaption, done.toStdString(), MessageIcon::None, MessageButtons::Ok);
+    m_context.resetTest();
 }
 
 void EarlierTestsScreen::paint(QPainter& painter)
 {
+    const int w = width();
+    const int h = height();
+    painter.drawPixmap(QRect(0, h - 73, w, 73), stripPicture());
+
+    const QFontMetrics main(mainFont());
+    const int d = main.height() + main.leading();
+    DoPaintCircle(&painter, 2 * (25 - d), 20, d, QUENMAR_RGB(102, 138, 57));
+    painter.setPen(Qt::black);
+    painter.setFont(fontOfHeight(QStringLiteral("Arial"), 20, true));
+    drawTextAt(painter, 50, 20, loadString(6));
+
     painter.setFont(mainFont());
-    drawTextAt(painter, 20, height() - 84, loadString(954));
+    drawTextAt(painter, 50, 40, loadString(7));
+    drawTextAt(painter, 50, 60, loadString(8));
 }
 
 } // namespace vendrox

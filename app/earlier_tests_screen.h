@@ -1,11 +1,14 @@
-// Screen 4: the stored tests. Until the list of stored tests is part of the program it shows an empty list.
+// Screen 4: the stored tests, one row a person, sortable by a click on a column heading. From here a stored test is
+// reopened on the results screen, deleted, exported or the database backed up.
 #pragma once
 
 #include "app/screens.h"
 
-class QTreeWidget;
+class QTableView;
 
 namespace vendrox {
+
+class EarlierTestsModel;
 
 class EarlierTestsScreen : public Screen
 {
@@ -18,12 +21,25 @@ public:
     void command(int number) override;
     void focusFirst() override;
 
+    QTableView* list() const { return m_list; }
+    EarlierTestsModel* model() const { return m_model; }
+
 protected:
     void paint(QPainter& painter) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    QTreeWidget* m_list = nullptr;
+    void headingClicked(int column);
+    void showSortIndicator();
+    // Selects the row at position row, or the last row when the list is shorter.
+    void selectRow(int row);
+    // The selected row, which becomes the remembered row; -1 (after saying so) when none is selected.
+    int chosenRow();
+    void showResult();
+    void deleteTest();
+
+    EarlierTestsModel* m_model = nullptr;
+    QTableView* m_list = nullptr;
 };
 
 } // namespace vendrox

@@ -42,6 +42,10 @@ MessageAnswer MessageBoxMessenger::show(const std::string& caption, const std::s
     case MessageButtons::YesNo:
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
         break;
+    case MessageButtons::YesNoDefaultNo:
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        box.setDefaultButton(QMessageBox::No);
+        break;
     case MessageButtons::OkCancel:
         box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
         break;
@@ -56,7 +60,8 @@ MessageAnswer MessageBoxMessenger::show(const std::string& caption, const std::s
     default:
         break;
     }
-    return buttons == MessageButtons::YesNo ? MessageAnswer::No : MessageAnswer::Ok;
+    return buttons == MessageButtons::YesNo || buttons == MessageButtons::YesNoDefaultNo ? MessageAnswer::No
+                                                                                         : MessageAnswer::Ok;
 }
 
 } // namespace vendrox

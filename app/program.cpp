@@ -54,6 +54,7 @@ bool Program::start()
         messenger.show(kProgramCaption, loadStdString(60), MessageIcon::None, MessageButtons::Ok);
         return false;
     }
+    m_context.setDatabaseLocation(settings);
     m_context.setDemoNorms(hasDemoNorms(db));
 
     m_window = std::make_unique<MainWindow>(m_context);

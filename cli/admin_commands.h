@@ -26,6 +26,7 @@ int runDemo(const Context& context, const Arguments& args);
 int runUser(const Context& context, const Arguments& args);
 int runExport(const Context& context, const Arguments& args);
 int runImportMdb(const Context& context, const Arguments& args);
+int runBackup(const Context& context, const Arguments& args);
 int runReport(const Context& context, const Arguments& args);
 
 // A GUI application on the offscreen platform for the commands that draw (report), a core application otherwise.

@@ -31,6 +31,7 @@ const Command kCommands[] = {
     {"import-mdb", "import-mdb OLD.mdb NEW.db", "bring a practice's data from the old Access database",
      vendrox::admin::runImportMdb},
     {"report", "report --id N --pdf FILE", "write a stored test's printed report as PDF", vendrox::admin::runReport},
+    {"backup", "backup TARGET [--force]", "copy the database to TARGET and check the copy", vendrox::admin::runBackup},
 };
 
 void printUsage(FILE* out)

@@ -15,6 +15,7 @@ MessageAnswer RecordingMessenger::show(const std::string& caption, const std::st
     }
     switch (buttons) {
     case MessageButtons::YesNo:
+    case MessageButtons::YesNoDefaultNo:
         return MessageAnswer::Yes;
     case MessageButtons::OkCancel:
     case MessageButtons::Ok:
@@ -38,6 +39,7 @@ MessageAnswer StderrMessenger::show(const std::string&, const std::string& text,
     std::fflush(stderr);
     switch (buttons) {
     case MessageButtons::YesNo:
+    case MessageButtons::YesNoDefaultNo:
         return MessageAnswer::No;
     case MessageButtons::OkCancel:
         return MessageAnswer::Cancel;

@@ -1,0 +1,36 @@
+// The backup of the database file: a consistent copy taken while the program (and others) keep the database open.
+// Plain C++ over SQLite's online backup; the program's backup command and vendrox-admin backup both use it.
+#pragma once
+
+#include <string>
+
+namespace vendrox {
+
+enum class BackupStatus
+{
+    Done,
+    TargetIsDatabase, // the target is the database itself or one of SQLite's files beside it; nothing was written
+    TargetExists,     // the target exists and replacing it was not allowed; nothing was written
+    Failed,           // error holds the system's (or SQLite's) text; the target is as it was
+};
+
+struct BackupOptions
+{
+    bool replaceExisting = true; // false: an existing target is refused, also when it appears during the copy
+};
+
+// Copies the SQLite database at sourcePath to targetPath as one snapshot, although other connections keep the
+// database open and may write to it: SQLite's online backup into a temporary file beside the target, checked with
+// PRAGMA integrity_check, flushed to disk and readable by its owner alone, and only then renamed to targetPath. On
+// any failure no temporary file remains and the target is untouched.
+BackupStatus backupDatabaseFile(const std::string& sourcePath, const std::string& targetPath, std::string& error,
+                                const BackupOptions& options = {});
+
+// Whether path is the database at databasePath (the same file by name, by link or by inode) or its journal,
+// write-ahead log or shared-memory file. Writing a copy there would destroy the database in use.
+bool isDatabaseFile(const std::string& databasePath, const std::string& path);
+
+// The result of SQLite's integrity check of the database file at path: "ok" when it is sound.
+std::string integrityCheck(const std::string& path);
+
+} // namespace vendrox

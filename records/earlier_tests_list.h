@@ -1,0 +1,91 @@
+// The earlier-tests list without widgets: its columns, the stored persons it shows, and the sort state and
+// remembered row that live for the whole run of the program.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include <QString>
+
+#include "scoring/test_record.h"
+
+namespace vendrox {
+
+class Database;
+
+// The list's columns in their order; the person ID is a sort key without a column of its own.
+enum ListColumn : int
+{
+    ListName = 0,
+    ListTestLeader,
+    ListTestDate,
+    ListOther,
+    ListSex,
+    ListBornDate,
+    ListEducation,
+    ListNationality,
+    ListHomeLanguage,
+    ListId,
+};
+inline constexpr int kListColumnCount = 9;
+
+struct ListColumnSpec
+{
+    int headingString; // number of the heading in the string table
+    int width;         // pixels
+};
+
+inline constexpr std::array<ListColumnSpec, kListColumnCount> kListColumns = {{
+    {17, 200}, // Navn
+    {24, 100}, // Testleder
+    {25, 80},  // Testdato
+    {30, 150}, // Annet
+    {28, 50},  // Kjønn
+    {26, 100}, // Fødsledato
+    {22, 200}, // Utdanning
+    {20, 200}, // Nasjonalitet
+    {21, 200}, // Morsmål
+}};
+
+// The sort column and direction, and the row last used for showing a result or deleting. At start-up the newest
+// persons (highest ID) come first and the first row is remembered.
+struct ListState
+{
+    int column = ListId;
+    bool ascending = false;
+    int rememberedRow = 0;
+
+    // A click on a column heading sorts by that column; the direction switches on every click, also when the
+    // column changes, so the first click after start-up sorts ascending.
+    void headingClicked(int clickedColumn)
+    {
+        column = clickedColumn;
+        ascending = !ascending;
+    }
+};
+
+// One row of the list: a TESTPERSON row as the list shows it. Texts are cut to the 49 characters the list shows;
+// an absent date is 0-0-0 and an absent sex 0.
+struct StoredPerson
+{
+    int32_t id = 0;
+    QString name;
+    QString testLeader;
+    Date testDate;
+    QString other;
+    int32_t sex = 0;
+    Date bornDate;
+    QString education;
+    QString nationality;
+    QString homeLanguage;
+};
+
+// Reads every stored person, in no particular order, appending to rows. A database error is shown through the
+// connection's messenger and ends the reading; the rows read until then stay. True when all rows were read.
+bool readStoredPersons(Database& db, std::vector<StoredPerson>& rows);
+
+// A date as the list shows it, "DD-MM-YYYY"; empty for a date not entered.
+QString listDateText(const Date& date);
+
+} // namespace vendrox

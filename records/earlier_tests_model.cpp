@@ -1,0 +1,243 @@
+#include "records/earlier_tests_model.h"
+
+#include <QLocale>
+
+#include <algorithm>
+#include <numeric>
+#include <tuple>
+
+namespace vendrox {
+
+namespace {
+
+// The text of a text column, or null for the columns that hold dates and numbers.
+const QString* textOf(const StoredPerson& row, int column)
+{
+    switch (column) {
+    case ListName:
+        return &row.name;
+    case ListTestLeader:
+        return &row.testLeader;
+    case ListOther:
+        return &row.other;
+    case ListEducation:
+        return &row.education;
+    case ListNationality:
+        return &row.nationality;
+    case ListHomeLanguage:
+        return &row.homeLanguage;
+    default:
+        return nullptr;
+    }
+}
+
+int threeWay(auto a, auto b)
+{
+    return (a > b) - (a < b);
+}
+
+auto dateKey(const Date& d)
+{
+    return std::make_tuple(d.year, d.month, d.day);
+}
+
+bool knownSex(int32_t sex)
+{
+    return sex == 1 || sex == 2;
+}
+
+// Sorts order (indexes into rows) by a column whose empty cells come last in either direction; compare orders two
+// cells that both hold a value. Ties follow the person IDs, so the order never depends on the order of reading.
+template <typename IsEmpty, typename Compare>
+void sortOrder(std::vector<int>& order, const std::vector<StoredPerson>& rows, bool ascending, IsEmpty isEmpty,
+               Compare compare)
+{
+    std::sort(order.begin(), order.end(), [&](int a, int b) {
+        const bool emptyA = isEmpty(a);
+        const bool emptyB = isEmpty(b);
+        if (emptyA != emptyB)
+            return emptyB;
+        int c = emptyA ? 0 : compare(a, b);
+        if (c == 0)
+            c = threeWay(rows[static_cast<size_t>(a)].id, rows[static_cast<size_t>(b)].id);
+        return ascending ? c < 0 : c > 0;
+    });
+}
+
+} // namespace
+
+EarlierTestsModel::EarlierTestsModel(EarlierTestsTexts texts, QObject* parent)
+    : QAbstractTableModel(parent), m_texts(std::move(texts)),
+      m_collator(QLocale(QLocale::NorwegianBokmal, QLocale::Norway)), m_keys(kListColumnCount)
+{
+    m_collator.setCaseSensitivity(Qt::CaseInsensitive);
+}
+
+bool EarlierTestsModel::fill(Database& db, int column, bool ascending)
+{
+    std::vector<StoredPerson> rows;
+    const bool complete = readStoredPersons(db, rows);
+    setRows(std::move(rows), column, ascending);
+    return complete;
+}
+
+void EarlierTestsModel::setRows(std::vector<StoredPerson> rows, int column, bool ascending)
+{
+    beginResetModel();
+    m_rows = std::move(rows);
+    m_order.resize(m_rows.size());
+    std::iota(m_order.begin(), m_order.end(), 0);
+    for (auto& keys : m_keys)
+        keys.reset();
+    endResetModel();
+    sortRows(column, ascending);
+}
+
+const std::vector<QCollatorSortKey>& EarlierTestsModel::textKeys(int column)
+{
+    auto& keys = m_keys[static_cast<size_t>(column)];
+    if (!keys) {
+        keys.emplace();
+        keys->reserve(m_rows.size());
+        for (const StoredPerson& row : m_rows)
+            keys->push_back(m_collator.sortKey(*textOf(row, column)));
+    }
+    return *keys;
+}
+
+void EarlierTestsModel::sortRows(int column, bool ascending)
+{
+    if (column < 0 || column > ListId)
+        return;
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    // The selection follows its person to the new place.
+    const QModelIndexList before = persistentIndexList();
+    std::vector<int> persons;
+    persons.reserve(static_cast<size_t>(before.size()));
+    for (const QModelIndex& index : before)
+        persons.push_back(index.isValid() ? m_order[static_cast<size_t>(index.row())] : -1);
+
+    auto row = [this](int i) -> const StoredPerson& { return m_rows[static_cast<size_t>(i)]; };
+    switch (column) {
+    case ListTestDate:
+    case ListBornDate: {
+        const Date StoredPerson::*field = column == ListTestDate ? &StoredPerson::testDate : &StoredPerson::bornDate;
+        sortOrder(
+            m_order, m_rows, ascending, [&](int i) { return row(i).*field == Date{}; },
+            [&](int a, int b) { return threeWay(dateKey(row(a).*field), dateKey(row(b).*field)); });
+        break;
+    }
+    case ListSex:
+        sortOrder(
+            m_order, m_rows, ascending, [&](int i) { return !knownSex(row(i).sex); },
+            [&](int a, int b) { return threeWay(row(a).sex, row(b).sex); });
+        break;
+    case ListId:
+        sortOrder(
+            m_order, m_rows, ascending, [](int) { return false; }, [](int, int) { return 0; });
+        break;
+    default: {
+        const std::vector<QCollatorSortKey>& keys = textKeys(column);
+        sortOrder(
+            m_order, m_rows, ascending, [&](int i) { return textOf(row(i), column)->isEmpty(); },
+            [&](int a, int b) { return keys[static_cast<size_t>(a)].compare(keys[static_cast<size_t>(b)]); });
+        break;
+    }
+    }
+
+    if (!before.isEmpty()) {
+        std::vector<int> position(m_rows.size(), -1);
+        for (size_t i = 0; i < m_order.size(); ++i)
+            position[static_cast<size_t>(m_order[i])] = static_cast<int>(i);
+        QModelIndexList after;
+        after.reserve(before.size());
+        for (qsizetype i = 0; i < before.size(); ++i) {
+            const int person = persons[static_cast<size_t>(i)];
+            after.push_back(person < 0 ? QModelIndex()
+                                       : index(position[static_cast<size_t>(person)], before[i].column()));
+        }
+        changePersistentIndexList(before, after);
+    }
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
+void EarlierTestsModel::sort(int column, Qt::SortOrder order)
+{
+    sortRows(column, order == Qt::AscendingOrder);
+}
+
+int32_t EarlierTestsModel::idAt(int row) const
+{
+    if (row < 0 || static_cast<size_t>(row) >= m_order.size())
+        return 0;
+    return m_rows[static_cast<size_t>(m_order[static_cast<size_t>(row)])].id;
+}
+
+int EarlierTestsModel::rowOfId(int32_t id) const
+{
+    for (size_t i = 0; i < m_order.size(); ++i)
+        if (m_rows[static_cast<size_t>(m_order[i])].id == id)
+            return static_cast<int>(i);
+    return -1;
+}
+
+bool EarlierTestsModel::removeId(int32_t id)
+{
+    const int row = rowOfId(id);
+    if (row < 0)
+        return false;
+    beginRemoveRows({}, row, row);
+    m_order.erase(m_order.begin() + row);
+    endRemoveRows();
+    return true;
+}
+
+int EarlierTestsModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : static_cast<int>(m_order.size());
+}
+
+int EarlierTestsModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : kListColumnCount;
+}
+
+QString EarlierTestsModel::cellText(const StoredPerson& row, int column) const
+{
+    if (const QString* text = textOf(row, column))
+        return *text;
+    switch (column) {
+    case ListTestDate:
+        return listDateText(row.testDate);
+    case ListBornDate:
+        return listDateText(row.bornDate);
+    case ListSex:
+        return row.sex == 1 ? m_texts.man : row.sex == 2 ? m_texts.woman : QString();
+    default:
+        return {};
+    }
+}
+
+QVariant EarlierTestsModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() >= rowCount() || index.column() >= kListColumnCount)
+        return {};
+    const StoredPerson& row = m_rows[static_cast<size_t>(m_order[static_cast<size_t>(index.row())])];
+    switch (role) {
+    case Qt::DisplayRole:
+        return cellText(row, index.column());
+    case Qt::UserRole:
+        return row.id;
+    default:
+        return {};
+    }
+}
+
+QVariant EarlierTestsModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= m_texts.headings.size())
+        return {};
+    return m_texts.headings.at(section);
+}
+
+} // namespace vendrox
