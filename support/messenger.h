@@ -8,28 +8,10 @@
 
 namespace vendrox {
 
-enum class MessageIcon
-{
-    None,
-    Information,
-    Warning,
-    Error,
-    Question
-};
-enum class MessageButtons
-{
-    Ok,
-    YesNo,
-    YesNoDefaultNo, // a question whose safe answer is No (deleting data)
-    OkCancel
-};
-enum class MessageAnswer
-{
-    Ok,
-    Cancel,
-    Yes,
-    No
-};
+enum class MessageIcon { None, Information, Warning, Error, Question };
+// YesNoDefaultNo: a question whose safe answer is No (deleting data).
+enum class MessageButtons { Ok, YesNo, YesNoDefaultNo, OkCancel };
+enum class MessageAnswer { Ok, Cancel, Yes, No };
 
 inline constexpr const char* kProgramCaption = "Vendrox";
 
