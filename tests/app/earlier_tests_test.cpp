@@ -1,0 +1,394 @@
+// The earlier-tests screen on a started program: its layout, sorting, reopening and deleting stored tests, and
+// the backup, driven through the window's own buttons and keys.
+#include "app_fixture.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QHeaderView>
+#include <QTableView>
+
+#include <cstring>
+
+#include "app/app_context.h"
+#include "app/earlier_tests_screen.h"
+#include "app/fonts.h"
+#include "recording_file_chooser.h"
+#include "records/database_backup.h"
+#include "records/earlier_tests_model.h"
+
+namespace vendrox::testing {
+namespace {
+
+class EarlierTestsTest : public ProgramTest
+{
+protected:
+    void SetUp() override
+    {
+        ProgramTest::SetUp();
+        installChooser();
+    }
+
+    void installChooser()
+    {
+        auto owned = std::make_unique<RecordingFileChooser>();
+        chooser = owned.get();
+        context().setFileChooser(std::move(owned));
+    }
+
+    // Stores a person, with raw scores unless withoutScores; returns the new ID.
+    int32_t storePerson(const std::string& name, int testDay = 14, bool withoutScores = false)
+    {
+        TestRecord r;
+        ResetTestRecord(r, Date{2024, 3, static_cast<uint16_t>(testDay)});
+        r.personal.NAMN = name;
+        r.personal.SEX = 2;
+        r.test[InformationOchOrientering] = 12;
+        EXPECT_TRUE(context().store().storeNewTest(r));
+        if (withoutScores) {
+            Statement stmt(context().database());
+            EXPECT_TRUE(
+                stmt.execDirect("DELETE FROM TESTDATA WHERE PERSONALDATA_ID = " + std::to_string(r.personal.ID)));
+        }
+        return r.personal.ID;
+    }
+
+    void openList()
+    {
+        if (state() != ScreenState::Start)
+            key(Qt::Key_Escape);
+        ASSERT_EQ(state(), ScreenState::Start);
+        click(3); // "&Tidligere test(er)"
+        ASSERT_EQ(state(), ScreenState::EarlierTests);
+        takeMessages();
+    }
+
+    EarlierTestsScreen* screen() const { return qobject_cast<EarlierTestsScreen*>(window->currentScreen()); }
+    QTableView* list() const { return screen()->list(); }
+    const EarlierTestsModel& model() const { return *screen()->model(); }
+
+    std::vector<std::string> names() const
+    {
+        std::vector<std::string> shown;
+        for (int row = 0; row < model().rowCount(); ++row)
+            shown.push_back(model().data(model().index(row, ListName)).toString().toStdString());
+        return shown;
+    }
+
+    int selectedRow() const
+    {
+        const QModelIndexList rows = list()->selectionModel()->selectedRows();
+        return rows.size() == 1 ? rows.front().row() : -1;
+    }
+
+    void clickHeading(int column)
+    {
+        QHeaderView* header = list()->horizontalHeader();
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          QPoint(header->sectionViewportPosition(column) + 10, header->height() / 2));
+        settle();
+    }
+
+    RecordingMessenger::Message lastMessage() const
+    {
+        return messenger.messages().empty() ? RecordingMessenger::Message{} : messenger.messages().back();
+    }
+
+    RecordingFileChooser* chooser = nullptr;
+};
+
+TEST_F(EarlierTestsTest, ListColumnsAndButtonsStandWhereTheScreenPutsThem)
+{
+    storePerson("Kari Nordmann");
+    openList();
+    const int w = window->width();
+    const int h = window->height();
+    EXPECT_EQ(list()->geometry(), QRect(5, 90, w - 8, h - 163));
+    const QStringList labels = {"&Tilbake", "&Vis resultat", "&Eksporter data", "S&lett", "&Sikkerhetskopier"};
+    for (int k = 1; k <= 5; ++k) {
+        EXPECT_TRUE(window->button(k)->isVisible());
+        EXPECT_TRUE(window->button(k)->isEnabled());
+        EXPECT_EQ(window->button(k)->text(), labels.at(k - 1));
+        EXPECT_EQ(window->button(k)->geometry(), QRect(20 + 120 * (k - 1), h - 53, 110, 40));
+    }
+    const QStringList headings = {"Navn",       "Testleder", "Testdato",     "Annet",  "Kjønn",
+                                  "Fødsledato", "Utdanning", "Nasjonalitet", "Morsmål"};
+    const int widths[] = {200, 100, 80, 150, 50, 100, 200, 200, 200};
+    ASSERT_EQ(model().columnCount(), 9);
+    for (int c = 0; c < 9; ++c) {
+        EXPECT_EQ(model().headerData(c, Qt::Horizontal).toString(), headings.at(c));
+        EXPECT_EQ(list()->horizontalHeader()->sectionSize(c), widths[c]);
+    }
+    EXPECT_EQ(model().data(model().index(0, ListTestDate)).toString(), QStringLiteral("14-03-2024"));
+    EXPECT_EQ(model().data(model().index(0, ListSex)).toString(), QStringLiteral("Kvinne"));
+    EXPECT_EQ(list()->font(), listFont());
+    EXPECT_EQ(focused(), list());
+    EXPECT_EQ(selectedRow(), 0);
+}
+
+TEST_F(EarlierTestsTest, NewestFirstThenEachHeadingClickSwitchesTheDirectionForTheWholeRun)
+{
+    storePerson("Øy", 1);
+    storePerson("zorro", 3);
+    storePerson("Åse", 2);
+    storePerson("Ærlig", 4);
+    openList();
+    EXPECT_EQ(names(), (std::vector<std::string>{"Ærlig", "Åse", "zorro", "Øy"}));
+
+    clickHeading(ListName);
+    EXPECT_EQ(names(), (std::vector<std::string>{"zorro", "Ærlig", "Øy", "Åse"}));
+    EXPECT_EQ(list()->horizontalHeader()->sortIndicatorSection(), ListName);
+    EXPECT_EQ(list()->horizontalHeader()->sortIndicatorOrder(), Qt::AscendingOrder);
+    clickHeading(ListName);
+    EXPECT_EQ(names(), (std::vector<std::string>{"Åse", "Øy", "Ærlig", "zorro"}));
+    clickHeading(ListTestDate); // a new column, and again the other direction: ascending
+    EXPECT_EQ(names(), (std::vector<std::string>{"Øy", "Åse", "zorro", "Ærlig"}));
+    EXPECT_EQ(list()->horizontalHeader()->sortIndicatorOrder(), Qt::AscendingOrder);
+
+    key(Qt::Key_Escape);
+    openList();
+    EXPECT_EQ(names(), (std::vector<std::string>{"Øy", "Åse", "zorro", "Ærlig"}));
+    EXPECT_EQ(list()->horizontalHeader()->sortIndicatorSection(), ListTestDate);
+}
+
+TEST_F(EarlierTestsTest, ShowResultOpensTheChosenTestAndTheRowIsRememberedOnTheWayBack)
+{
+    storePerson("Kari Nordmann");
+    storePerson("Ola Hansen");
+    const int32_t third = storePerson("Per Olsen");
+    openList();
+    ASSERT_EQ(names(), (std::vector<std::string>{"Per Olsen", "Ola Hansen", "Kari Nordmann"}));
+    list()->setFocus();
+    key(Qt::Key_Down);
+    key(Qt::Key_Down);
+    ASSERT_EQ(selectedRow(), 2);
+
+    click(2); // "&Vis resultat"
+    ASSERT_EQ(state(), ScreenState::Results);
+    EXPECT_TRUE(takeMessages().empty());
+    EXPECT_EQ(record().personal.NAMN, "Kari Nordmann");
+    EXPECT_EQ(record().test[InformationOchOrientering], 12);
+    EXPECT_EQ(context().saveMode(), SaveMode::Update);
+
+    key(Qt::Key_Escape); // back to the list
+    ASSERT_EQ(state(), ScreenState::EarlierTests);
+    EXPECT_EQ(selectedRow(), 2);
+    EXPECT_EQ(focused(), list());
+
+    // Enter on the list shows the selected row's result as well.
+    list()->selectRow(0);
+    key(Qt::Key_Return);
+    ASSERT_EQ(state(), ScreenState::Results);
+    EXPECT_EQ(record().personal.ID, third);
+}
+
+TEST_F(EarlierTestsTest, ATestWithoutRawScoresIsNotShownAndTheCurrentTestStays)
+{
+    storePerson("Uten Råpoeng", 14, true);
+    storePerson("Kari Nordmann");
+    openList();
+    record().personal.NAMN = "Pågående";
+    list()->selectRow(1);
+    key(Qt::Key_V, Qt::AltModifier);
+    EXPECT_EQ(state(), ScreenState::EarlierTests);
+    const std::vector<std::string> shown = takeMessages();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_NE(shown[0].find("ingen råpoeng"), std::string::npos);
+    EXPECT_EQ(record().personal.NAMN, "Pågående");
+    EXPECT_EQ(focused(), list());
+}
+
+TEST_F(EarlierTestsTest, NoChosenRowIsSaidAndPutsTheFocusIntoTheList)
+{
+    openList(); // an empty database: an empty list
+    EXPECT_EQ(model().rowCount(), 0);
+    for (int button : {2, 4}) {
+        click(button);
+        EXPECT_EQ(state(), ScreenState::EarlierTests);
+        EXPECT_EQ(takeMessages(), std::vector<std::string>{"Ingen testperson er valgt fra listen."});
+        EXPECT_EQ(focused(), list());
+    }
+    storePerson("Kari Nordmann");
+    openList();
+    list()->clearSelection();
+    key(Qt::Key_O, Qt::AltModifier);
+    EXPECT_EQ(takeMessages(), std::vector<std::string>{"Ingen testperson er valgt fra listen."});
+    EXPECT_EQ(countRows("TESTPERSON"), 1);
+}
+
+TEST_F(EarlierTestsTest, DeleteAnsweredYesRemovesTheRowAndSelectsTheOneThatTookItsPlace)
+{
+    storePerson("Kari Nordmann");
+    storePerson("Ola Hansen");
+    storePerson("Per Olsen");
+    openList();
+    record().personal.NAMN = "Pågående";
+    list()->selectRow(2); // the last row: Kari Nordmann
+    messenger.setNextAnswer(MessageAnswer::Yes);
+    click(4); // "S&lett"
+
+    ASSERT_EQ(messenger.messages().size(), 2u);
+    const RecordingMessenger::Message question = messenger.messages()[0];
+    EXPECT_EQ(question.caption, "Vendrox");
+    EXPECT_EQ(question.text,
+              "Vil du virkelig slette Kari Nordmanns testresutat fra databasen? Endringen er permanent.");
+    EXPECT_EQ(question.icon, MessageIcon::Error);
+    EXPECT_EQ(question.buttons, MessageButtons::YesNoDefaultNo);
+    EXPECT_EQ(messenger.messages()[1].text, "Data over testpersonen Kari Nordmann er slettet fra databasen.");
+    takeMessages();
+
+    EXPECT_EQ(names(), (std::vector<std::string>{"Per Olsen", "Ola Hansen"}));
+    EXPECT_EQ(selectedRow(), 1);
+    EXPECT_EQ(focused(), list());
+    EXPECT_EQ(countRows("TESTPERSON"), 2);
+    EXPECT_EQ(countRows("TESTDATA"), 2);
+    EXPECT_TRUE(record().personal.NAMN.empty()); // the current test is cleared
+
+    // The remembered row stays within the shorter list.
+    openList();
+    EXPECT_EQ(selectedRow(), 1);
+}
+
+TEST_F(EarlierTestsTest, DeleteAnsweredNoOrFailingChangesNothing)
+{
+    storePerson("Kari Nordmann");
+    storePerson("Ola Hansen");
+    openList();
+    record().personal.NAMN = "Pågående";
+    list()->selectRow(0);
+
+    messenger.setNextAnswer(MessageAnswer::No);
+    key(Qt::Key_L, Qt::AltModifier);
+    EXPECT_EQ(takeMessages().size(), 1u); // the question only
+
+    // The raw scores cannot be deleted behind the list: the driver's message, the person stays.
+    {
+        Statement stmt(context().database());
+        ASSERT_TRUE(stmt.execDirect(
+            "CREATE TRIGGER keep BEFORE DELETE ON TESTDATA BEGIN SELECT RAISE(ABORT, 'kept by trigger'); END"));
+    }
+    messenger.setNextAnswer(MessageAnswer::Yes);
+    click(4);
+    std::vector<std::string> shown = takeMessages();
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_NE(shown[1].find("kept by trigger"), std::string::npos);
+
+    // The person vanished behind the list's back: said so, no question, the row stays.
+    {
+        Statement stmt(context().database());
+        ASSERT_TRUE(stmt.execDirect("DELETE FROM TESTPERSON WHERE ID = 2"));
+    }
+    click(4);
+    shown = takeMessages();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_NE(shown[0].find("2"), std::string::npos);
+
+    EXPECT_EQ(names(), (std::vector<std::string>{"Ola Hansen", "Kari Nordmann"}));
+    EXPECT_EQ(countRows("TESTDATA"), 2);
+    EXPECT_EQ(record().personal.NAMN, "Pågående");
+    EXPECT_EQ(focused(), list());
+}
+
+TEST_F(EarlierTestsTest, BackupAsksForAFileAndCopiesTheOpenDatabase)
+{
+    storePerson("Kari Nordmann");
+    openList();
+    click(5); // cancelled: nothing happens
+    ASSERT_EQ(chooser->requests().size(), 1u);
+    const SaveFileRequest& request = chooser->requests()[0];
+    EXPECT_EQ(request.title, QStringLiteral("Vendrox  Velg mapp att spare databasfilen i."));
+    EXPECT_EQ(request.suggestedName, QStringLiteral("Vendrox_backup.db"));
+    EXPECT_EQ(request.filter, QStringLiteral("Alla filer (*.*)"));
+    EXPECT_EQ(request.defaultSuffix, QStringLiteral("db"));
+    EXPECT_EQ(request.folder, QDir::currentPath());
+    EXPECT_TRUE(messenger.empty());
+    EXPECT_EQ(focused(), list());
+
+    QTemporaryDir targets;
+    const QString copy = targets.filePath(QStringLiteral("Vendrox_backup.db"));
+    chooser->setNextFileName(copy);
+    key(Qt::Key_S, Qt::AltModifier);
+    EXPECT_EQ(lastMessage().caption, "Vendrox");
+    EXPECT_EQ(lastMessage().text, "Sikkerhetskopiering klar");
+    EXPECT_EQ(integrityCheck(copy.toStdString()), "ok");
+    struct stat info
+    {
+    };
+    ASSERT_EQ(::stat(QFile::encodeName(copy).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    EXPECT_EQ(focused(), list());
+}
+
+TEST_F(EarlierTestsTest, ABackupOverTheLiveDatabaseOrIntoAnUnwritableFolderIsRefused)
+{
+    storePerson("Kari Nordmann");
+    openList();
+    const QString database = QDir(dir.path()).filePath(QStringLiteral("Vendrox.db"));
+    chooser->setNextFileName(database);
+    click(5);
+    EXPECT_EQ(lastMessage().icon, MessageIcon::Warning);
+    EXPECT_EQ(lastMessage().text, loadString(960).replace(QStringLiteral("%s"), database).toStdString());
+    // The connection still works on the file on disk.
+    storePerson("Ola Hansen");
+    EXPECT_EQ(countRows("TESTPERSON"), 2);
+    EXPECT_EQ(integrityCheck(database.toStdString()), "ok");
+
+    // A folder that does not exist (the dialog only offers existing ones, but it can go away meanwhile).
+    chooser->setNextFileName(QDir(dir.path()).filePath(QStringLiteral("gone/Vendrox_backup.db")));
+    click(5);
+    EXPECT_EQ(lastMessage().caption, "Error");
+    EXPECT_EQ(lastMessage().icon, MessageIcon::Information);
+    EXPECT_EQ(lastMessage().text, std::strerror(ENOENT));
+    if (::geteuid() != 0) { // the superuser writes into read-only folders
+        QTemporaryDir readOnly;
+        ASSERT_TRUE(QFile::setPermissions(readOnly.path(), QFile::ReadOwner | QFile::ExeOwner));
+        chooser->setNextFileName(QDir(readOnly.path()).filePath(QStringLiteral("Vendrox_backup.db")));
+        click(5);
+        EXPECT_EQ(lastMessage().caption, "Error");
+        EXPECT_EQ(lastMessage().text, std::strerror(EACCES));
+        QFile::setPermissions(readOnly.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+}
+
+TEST_F(EarlierTestsTest, TheBackupCopiesTheDatabaseStartUpOpenedWhereverTheWorkingFolderIsNow)
+{
+    // Started with the folder given relative to the working folder, which then changes.
+    program.reset();
+    settle();
+    const QString before = QDir::currentPath();
+    QDir parent(dir.path());
+    parent.cdUp();
+    ASSERT_TRUE(QDir::setCurrent(parent.path()));
+    ProgramOptions o = options();
+    o.workingFolder = QDir(dir.path()).dirName();
+    program = std::make_unique<Program>(messenger, o);
+    ASSERT_TRUE(program->start());
+    window = program->mainWindow();
+    installChooser();
+    EXPECT_EQ(context().databaseFile(), QDir(dir.path()).filePath(QStringLiteral("Vendrox.db")));
+
+    QTemporaryDir elsewhere;
+    ASSERT_TRUE(QDir::setCurrent(elsewhere.path()));
+    storePerson("Kari Nordmann");
+    openList();
+    chooser->setNextFileName(elsewhere.filePath(QStringLiteral("copy.db")));
+    click(5);
+    QDir::setCurrent(before);
+    EXPECT_EQ(lastMessage().text, "Sikkerhetskopiering klar");
+    EXPECT_EQ(integrityCheck(elsewhere.filePath(QStringLiteral("copy.db")).toStdString()), "ok");
+}
+
+TEST_F(EarlierTestsTest, AServerDatabaseIsLeftToTheServersOwnBackup)
+{
+    ConnectionSettings server;
+    server.connectionString = "DSN=vendrox";
+    context().setDatabaseLocation(server);
+    EXPECT_TRUE(context().serverDatabase());
+    openList();
+    key(Qt::Key_S, Qt::AltModifier);
+    EXPECT_TRUE(chooser->requests().empty());
+    EXPECT_EQ(takeMessages(), std::vector<std::string>{loadStdString(961)});
+}
+
+} // namespace
+} // namespace vendrox::testing
