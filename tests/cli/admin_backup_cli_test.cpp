@@ -1,0 +1,150 @@
+// vendrox-admin backup, run as the program itself on a real database that another connection keeps open.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include "records/database_backup.h"
+#include "store/test_store.h"
+#include "support/test_database.h"
+
+namespace vendrox {
+namespace {
+
+struct AdminRun
+{
+    int exitCode = -1;
+    std::string err;
+};
+
+class AdminBackupTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(home.isValid());
+        ASSERT_TRUE(work.isValid());
+        TestStore store(fixture.db());
+        TestRecord record;
+        ResetTestRecord(record, Date{2024, 3, 14});
+        record.personal.NAMN = "Kari Nordmann";
+        ASSERT_TRUE(store.storeNewTest(record));
+    }
+
+    // Runs vendrox-admin in the folder work with a configuration folder of its own.
+    AdminRun admin(const QStringList& args)
+    {
+        QProcess process;
+        process.setWorkingDirectory(work.path());
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path());
+        process.setProcessEnvironment(env);
+        process.start(QStringLiteral(VENDROX_ADMIN_PATH), args);
+        EXPECT_TRUE(process.waitForStarted());
+        EXPECT_TRUE(process.waitForFinished(60000));
+        AdminRun run;
+        run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+        run.err = process.readAllStandardError().toStdString();
+        return run;
+    }
+
+    QStringList withDb(const QStringList& args) const
+    {
+        return QStringList{QStringLiteral("--db"), QString::fromStdString(fixture.path())} + args;
+    }
+
+    QString target(const char* name) const { return work.filePath(QString::fromUtf8(name)); }
+
+    testing::TestDatabase fixture; // stays open while the tool copies it
+    QTemporaryDir home;
+    QTemporaryDir work;
+};
+
+TEST_F(AdminBackupTest, CopiesTheOpenDatabaseAndChecksTheCopy)
+{
+    const QString copy = target("nightly.db");
+    const AdminRun run = admin(withDb({QStringLiteral("backup"), copy}));
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(integrityCheck(copy.toStdString()), "ok");
+    struct stat info
+    {
+    };
+    ASSERT_EQ(::stat(QFile::encodeName(copy).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+
+    RecordingMessenger quiet;
+    Database copied(quiet);
+    ASSERT_TRUE(copied.OpenDatabase(ConnectionSettings::forSqliteFile(copy.toStdString())));
+    PersonalData person;
+    EXPECT_TRUE(TestStore(copied).DoReadPD(1, person));
+    EXPECT_EQ(person.NAMN, "Kari Nordmann");
+    copied.CloseDatabase();
+}
+
+TEST_F(AdminBackupTest, AnExistingTargetIsReplacedOnlyWithForce)
+{
+    const QString copy = target("nightly.db");
+    {
+        QFile old(copy);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("yesterday");
+    }
+    AdminRun run = admin(withDb({QStringLiteral("backup"), copy}));
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.err.find("--force"), std::string::npos);
+    EXPECT_EQ(QFileInfo(copy).size(), 9);
+
+    run = admin(withDb({QStringLiteral("backup"), copy, QStringLiteral("--force")}));
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(integrityCheck(copy.toStdString()), "ok");
+}
+
+TEST_F(AdminBackupTest, RefusesTheDatabaseItselfAMissingSourceAndBadArguments)
+{
+    struct Case
+    {
+        QStringList args;
+        int exitCode;
+    };
+    const Case cases[] = {
+        {withDb({QStringLiteral("backup"), QString::fromStdString(fixture.path()), QStringLiteral("--force")}), 1},
+        {{QStringLiteral("--db"), target("missing.db"), QStringLiteral("backup"), target("copy.db")}, 1},
+        {withDb({QStringLiteral("backup")}), 2},
+        {withDb({QStringLiteral("backup"), target("a.db"), target("b.db")}), 2},
+        {withDb({QStringLiteral("backup"), target("a.db"), QStringLiteral("--overwrite")}), 2},
+    };
+    for (const Case& c : cases) {
+        const AdminRun run = admin(c.args);
+        EXPECT_EQ(run.exitCode, c.exitCode) << c.args.join(QLatin1Char(' ')).toStdString() << ": " << run.err;
+        EXPECT_FALSE(run.err.empty());
+    }
+    EXPECT_EQ(QDir(work.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+    EXPECT_EQ(integrityCheck(fixture.path()), "ok");
+}
+
+TEST_F(AdminBackupTest, WithoutDbTheSettingsDatabaseIsCopied)
+{
+    // No settings file: the database of the working folder.
+    ASSERT_TRUE(QFile::copy(QString::fromStdString(fixture.path()), target("Vendrox.db")));
+    AdminRun run = admin({QStringLiteral("backup"), QStringLiteral("copy.db")});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(integrityCheck(target("copy.db").toStdString()), "ok");
+
+    // A server named by the settings: its own backup applies.
+    ASSERT_TRUE(QDir(home.path()).mkpath(QStringLiteral("vendrox")));
+    QFile settings(QDir(home.path()).filePath(QStringLiteral("vendrox/vendrox.conf")));
+    ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
+    settings.write("[Database]\nConnectionString=DSN=vendrox\n");
+    settings.close();
+    run = admin({QStringLiteral("backup"), QStringLiteral("server.db")});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.err.find("server"), std::string::npos);
+    EXPECT_FALSE(QFile::exists(target("server.db")));
+}
+
+} // namespace
+} // namespace vendrox
