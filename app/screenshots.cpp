@@ -260,6 +260,26 @@ int main(int argc, char** argv)
         ok = false;
     }
 
+    // A few more stored persons, so that the list shows its columns filled and empty.
+    const struct
+    {
+        const char* name;
+        const char* leader;
+        int sex;
+        Date born;
+    } others[] = {{"Øystein Ærlig-Åsheim", "Ola Hansen", 1, {1962, 11, 3}},
+                  {"Åse Berg", "Kari Lie", 2, {1988, 2, 29}},
+                  {"Per Olsen", "Ola Hansen", 1, {}}};
+    for (const auto& other : others) {
+        TestRecord stored;
+        ResetTestRecord(stored, todayDate());
+        stored.personal.NAMN = other.name;
+        stored.personal.TESTLEDARE = other.leader;
+        stored.personal.SEX = other.sex;
+        stored.personal.BORNDATE = other.born;
+        stored.personal.UTBILDNING = "Høyskole";
+        context.store().storeNewTest(stored);
+    }
     window.sendCommand(command::Button1);
     ok = save(window, folder, QStringLiteral("4-earlier-tests")) && ok;
     return ok ? 0 : 1;

@@ -1,0 +1,227 @@
+// The earlier-tests list over 100,000 stored persons: putting the screen up (reading every person through ODBC,
+// sorting them newest first and painting the first screen of the list) and a click on the "Navn" heading (sorting
+// by name as a Norwegian reader expects and painting again), against the floor of reading the same rows with the
+// SQLite C API in the same run. Prints the medians and the ratios; target: each at most 300 ms, aim 150 ms.
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QTableView>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "app/app_context.h"
+#include "app/earlier_tests_screen.h"
+#include "app/main_window.h"
+#include "app/string_table.h"
+#include "records/earlier_tests_model.h"
+#include "store/schema.h"
+
+namespace {
+
+using namespace vendrox;
+
+constexpr int kPersons = 100000;
+constexpr int kSamples = 5;
+constexpr double kTargetMs = 300.0;
+
+void fail(const char* what, sqlite3* db)
+{
+    std::fprintf(stderr, "bench: %s: %s\n", what, db ? sqlite3_errmsg(db) : "");
+    std::exit(1);
+}
+
+// kPersons persons with names of mixed case and Norwegian letters, dates, sex and the other texts.
+void fillPersons(const std::string& path)
+{
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+        fail("open", db);
+    const char* given[] = {"Kari",   "Ola",   "Åse",   "Øystein", "Ærling", "Ingrid", "per", "Nils",
+                           "Sigrid", "Håkon", "Bjørn", "Astrid",  "Lars",   "Maren",  "Tor"};
+    const char* family[] = {"Nordmann", "Hansen", "Ødegård", "Åsheim", "Ærø",    "Berg",    "olsen", "Johansen",
+                            "Lie",      "Dahl",   "Haugen",  "Bakke",  "Strand", "Solberg", "Moen",  "Vik"};
+    const char* education[] = {"Grunnskole", "Videregående", "Høyskole", "Universitet", ""};
+    std::mt19937 engine(20240314);
+    auto random = [&engine] { return static_cast<unsigned>(engine()); };
+    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db,
+                           "INSERT INTO TESTPERSON (ID, NAMN, ADRESS, TELEFON, NATIONALITET, HOMELANGUAGE, UTBILDNING, "
+                           "TESTAD_VID, TESTLEDARE, SEX, AGE, TESTDATE, BORNDATE, HANDEDNESS, OTHER) VALUES (?, ?, "
+                           "'Storgata 1, 0155 Oslo', '22 33 44 55', 'Norsk', 'Bokmål', ?, 'Ullevål', ?, ?, 50, ?, ?, "
+                           "2, ?)",
+                           -1, &stmt, nullptr) != SQLITE_OK)
+        fail("prepare", db);
+    for (int id = 1; id <= kPersons; ++id) {
+        const std::string name = std::string(given[random() % std::size(given)]) + " " +
+                                 family[random() % std::size(family)] + " " + std::to_string(random() % 1000);
+        const std::string leader =
+            std::string(given[random() % std::size(given)]) + " " + family[random() % std::size(family)];
+        char testDate[11];
+        char bornDate[11];
+        std::snprintf(testDate, sizeof testDate, "%04u-%02u-%02u", 2005u + random() % 20, 1u + random() % 12,
+                      1u + random() % 28);
+        std::snprintf(bornDate, sizeof bornDate, "%04u-%02u-%02u", 1930u + random() % 70, 1u + random() % 12,
+                      1u + random() % 28);
+        const std::string other = random() % 3 == 0 ? "" : "Merknad " + std::to_string(random() % 100);
+        sqlite3_bind_int(stmt, 1, id);
+        sqlite3_bind_text(stmt, 2, name.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(stmt, 3, education[random() % std::size(education)], -1, SQLITE_STATIC);
+        sqlite3_bind_text(stmt, 4, leader.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_int(stmt, 5, 1 + static_cast<int>(random() % 2));
+        sqlite3_bind_text(stmt, 6, testDate, -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(stmt, 7, bornDate, -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(stmt, 8, other.c_str(), -1, SQLITE_TRANSIENT);
+        if (sqlite3_step(stmt) != SQLITE_DONE)
+            fail("insert", db);
+        sqlite3_reset(stmt);
+    }
+    sqlite3_finalize(stmt);
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+}
+
+// The floor: the list's query through the SQLite C API, every column read into memory.
+size_t readWithSqlite(const std::string& path)
+{
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+        fail("open", db);
+    sqlite3_stmt* stmt = nullptr;
+    sqlite3_prepare_v2(db,
+                       "SELECT ID, NAMN, TESTLEDARE, TESTDATE, OTHER, SEX, BORNDATE, UTBILDNING, NATIONALITET, "
+                       "HOMELANGUAGE FROM TESTPERSON",
+                       -1, &stmt, nullptr);
+    struct Row
+    {
+        int id;
+        int sex;
+        std::string texts[8];
+    };
+    std::vector<Row> rows;
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+        Row& row = rows.emplace_back();
+        row.id = sqlite3_column_int(stmt, 0);
+        row.sex = sqlite3_column_int(stmt, 5);
+        const int textColumns[8] = {1, 2, 3, 4, 6, 7, 8, 9};
+        for (int i = 0; i < 8; ++i) {
+            const unsigned char* text = sqlite3_column_text(stmt, textColumns[i]);
+            if (text)
+                row.texts[i] = reinterpret_cast<const char*>(text);
+        }
+    }
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+    return rows.size();
+}
+
+double medianMs(const std::function<void()>& run)
+{
+    std::vector<double> samples;
+    for (int s = 0; s < kSamples; ++s) {
+        const auto start = std::chrono::steady_clock::now();
+        run();
+        const auto stop = std::chrono::steady_clock::now();
+        samples.push_back(std::chrono::duration<double, std::milli>(stop - start).count());
+    }
+    std::sort(samples.begin(), samples.end());
+    return samples[samples.size() / 2];
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    loadStringTable();
+
+    char pattern[] = "/tmp/vendrox-bench-XXXXXX";
+    if (mkdtemp(pattern) == nullptr) {
+        std::perror("mkdtemp");
+        return 1;
+    }
+    const std::filesystem::path folder = pattern;
+    const std::string path = (folder / "Vendrox.db").string();
+    int status = 0;
+    {
+        StderrMessenger messenger("bench: ");
+        if (!CreateDatabaseFile(path, messenger))
+            return 1;
+        fillPersons(path);
+
+        AppContext context(messenger, QString::fromStdString((folder / "ravlo.ini").string()));
+        if (!context.database().OpenDatabase(ConnectionSettings::forSqliteFile(path)))
+            return 1;
+        MainWindow window(context);
+        window.show();
+
+        size_t floorRows = 0;
+        const double floor = medianMs([&] { floorRows = readWithSqlite(path); });
+
+        // The screen put up from the start screen, newest first, and its first screen painted.
+        EarlierTestsScreen* screen = nullptr;
+        const double show = medianMs([&] {
+            window.showStartScreen();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            context.listState() = ListState{};
+            window.showEarlierTests();
+            screen = qobject_cast<EarlierTestsScreen*>(window.currentScreen());
+            screen->list()->viewport()->repaint();
+        });
+        const int listed = screen->model()->rowCount();
+
+        // A click on "Navn" from the sort of the row before: alternately ascending and descending.
+        bool ascending = false;
+        const double resort = medianMs([&] {
+            screen->model()->sortRows(ListName, ascending = !ascending);
+            screen->list()->viewport()->repaint();
+        });
+        // The same click on the rows of a fresh fill (the collation keys of the names not yet made).
+        std::vector<double> firstSamples;
+        for (int i = 0; i < kSamples; ++i) {
+            context.listState() = ListState{};
+            window.showEarlierTests();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            screen = qobject_cast<EarlierTestsScreen*>(window.currentScreen());
+            screen->list()->viewport()->repaint();
+            const auto start = std::chrono::steady_clock::now();
+            screen->model()->sortRows(ListName, true);
+            screen->list()->viewport()->repaint();
+            firstSamples.push_back(
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        }
+        std::sort(firstSamples.begin(), firstSamples.end());
+        const double firstResort = firstSamples[firstSamples.size() / 2];
+
+        std::printf("persons listed: %d (floor read %zu)\n", listed, floorRows);
+        std::printf("floor, SQLite C API reading the same rows: %8.1f ms\n", floor);
+        std::printf("screen up, rows read and first screen painted: %8.1f ms  (%.1f x floor)\n", show, show / floor);
+        std::printf("click on Navn, first sort by name of a fill:   %8.1f ms  (%.1f x floor)\n", firstResort,
+                    firstResort / floor);
+        std::printf("click on Navn, names sorted before:            %8.1f ms  (%.1f x floor)\n", resort,
+                    resort / floor);
+        std::printf("target: each at most %.0f ms\n", kTargetMs);
+        if (listed != kPersons || static_cast<int>(floorRows) != kPersons) {
+            std::fprintf(stderr, "bench: the list does not hold every person\n");
+            status = 1;
+        }
+        window.showStartScreen();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        context.database().CloseDatabase();
+    }
+    std::error_code ec;
+    std::filesystem::remove_all(folder, ec);
+    return status;
+}
