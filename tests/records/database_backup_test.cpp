@@ -11,6 +11,7 @@
 
 #include <filesystem>
 #include <map>
+#include <thread>
 
 #include "records/database_backup.h"
 #include "store/test_store.h"
@@ -108,6 +109,32 @@ TEST_F(BackupTest, AWriteInProgressOnTheOpenConnectionIsNotInTheCopy)
     }
     EXPECT_EQ(integrityCheck(copy), "ok");
     EXPECT_EQ(rowCounts(copy).at("TESTPERSON"), 2);
+}
+
+TEST_F(BackupTest, AWriterHalfwayThroughItsWriteIsWaitedForNotCopied)
+{
+    // A small cache makes the open transaction write its pages into the database file before it commits: a plain
+    // file copy now would take a half-written database.
+    const std::string copy = target("copy.db");
+    fixture.exec("PRAGMA cache_size = 1");
+    Transaction transaction(fixture.db());
+    ASSERT_TRUE(transaction.active());
+    for (int id = 100; id < 600; ++id)
+        fixture.exec("INSERT INTO TESTPERSON (ID, NAMN, ADRESS) VALUES (" + std::to_string(id) + ", '" +
+                     std::string(40, 'n') + "', '" + std::string(40, 'a') + "')");
+    ASSERT_GT(fs::file_size(fixture.path()), 0u);
+    ASSERT_TRUE(fs::exists(fixture.path() + "-journal"));
+
+    BackupStatus status = BackupStatus::Failed;
+    std::thread backup([&] { status = backupDatabaseFile(fixture.path(), copy, error); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_FALSE(fs::exists(copy)); // still waiting for the writer
+    ASSERT_TRUE(transaction.commit());
+    backup.join();
+
+    ASSERT_EQ(status, BackupStatus::Done) << error;
+    EXPECT_EQ(integrityCheck(copy), "ok");
+    EXPECT_EQ(rowCounts(copy).at("TESTPERSON"), 502);
 }
 
 TEST_F(BackupTest, AnExistingTargetIsReplacedOnlyWhenAllowed)
