@@ -3,6 +3,7 @@
 // by name as a Norwegian reader expects and painting again), against the floor of reading the same rows with the
 // SQLite C API in the same run. Prints the medians and the ratios; target: each at most 300 ms, aim 150 ms.
 #include <sqlite3.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -125,17 +126,43 @@ size_t readWithSqlite(const std::string& path)
     return rows.size();
 }
 
-double medianMs(const std::function<void()>& run)
+// Wall-clock and CPU time of one piece of work, in milliseconds. The CPU time is the figure to compare on a machine
+// that other work keeps busy: the list's work runs on one thread.
+struct Timing
 {
-    std::vector<double> samples;
+    double wall = 0;
+    double cpu = 0;
+};
+
+double cpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+// Medians over kSamples runs; prepare runs untimed before each.
+Timing median(const std::function<void()>& run, const std::function<void()>& prepare = {})
+{
+    std::vector<double> walls;
+    std::vector<double> cpus;
     for (int s = 0; s < kSamples; ++s) {
+        if (prepare)
+            prepare();
         const auto start = std::chrono::steady_clock::now();
+        const double cpuStart = cpuMs();
         run();
-        const auto stop = std::chrono::steady_clock::now();
-        samples.push_back(std::chrono::duration<double, std::milli>(stop - start).count());
+        cpus.push_back(cpuMs() - cpuStart);
+        walls.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
     }
-    std::sort(samples.begin(), samples.end());
-    return samples[samples.size() / 2];
+    std::sort(walls.begin(), walls.end());
+    std::sort(cpus.begin(), cpus.end());
+    return {walls[walls.size() / 2], cpus[cpus.size() / 2]};
+}
+
+void print(const char* what, const Timing& t, const Timing& floor)
+{
+    std::printf("%-48s %8.1f ms wall %8.1f ms CPU  (%.1f x floor)\n", what, t.wall, t.cpu, t.cpu / floor.cpu);
 }
 
 } // namespace
@@ -168,51 +195,53 @@ int main(int argc, char** argv)
         window.show();
 
         size_t floorRows = 0;
-        const double floor = medianMs([&] { floorRows = readWithSqlite(path); });
+        const Timing floor = median([&] { floorRows = readWithSqlite(path); });
+
+        // The part of putting the screen up that reads and sorts the rows, without widgets.
+        std::vector<StoredPerson> readRows;
+        const Timing read = median([&] { readStoredPersons(context.database(), readRows); }, [&] { readRows.clear(); });
+        const Timing fill = median([&] {
+            EarlierTestsModel model(EarlierTestsTexts{});
+            model.fill(context.database(), ListId, false);
+        });
 
         // The screen put up from the start screen, newest first, and its first screen painted.
         EarlierTestsScreen* screen = nullptr;
-        const double show = medianMs([&] {
+        auto toStart = [&] {
             window.showStartScreen();
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             context.listState() = ListState{};
+        };
+        auto putUp = [&] {
             window.showEarlierTests();
             screen = qobject_cast<EarlierTestsScreen*>(window.currentScreen());
             screen->list()->viewport()->repaint();
-        });
+        };
+        const Timing show = median(putUp, toStart);
         const int listed = screen->model()->rowCount();
 
-        // A click on "Navn" from the sort of the row before: alternately ascending and descending.
-        bool ascending = false;
-        const double resort = medianMs([&] {
-            screen->model()->sortRows(ListName, ascending = !ascending);
+        // A click on "Navn" on a fresh list (the collation keys of the names not yet made), and further clicks on
+        // it, which switch between ascending and descending.
+        auto clickName = [&] {
+            ListState& sort = context.listState();
+            sort.headingClicked(ListName);
+            screen->model()->sortRows(sort.column, sort.ascending);
             screen->list()->viewport()->repaint();
+        };
+        const Timing firstClick = median(clickName, [&] {
+            toStart();
+            putUp();
         });
-        // The same click on the rows of a fresh fill (the collation keys of the names not yet made).
-        std::vector<double> firstSamples;
-        for (int i = 0; i < kSamples; ++i) {
-            context.listState() = ListState{};
-            window.showEarlierTests();
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            screen = qobject_cast<EarlierTestsScreen*>(window.currentScreen());
-            screen->list()->viewport()->repaint();
-            const auto start = std::chrono::steady_clock::now();
-            screen->model()->sortRows(ListName, true);
-            screen->list()->viewport()->repaint();
-            firstSamples.push_back(
-                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-        }
-        std::sort(firstSamples.begin(), firstSamples.end());
-        const double firstResort = firstSamples[firstSamples.size() / 2];
+        const Timing nextClick = median(clickName);
 
         std::printf("persons listed: %d (floor read %zu)\n", listed, floorRows);
-        std::printf("floor, SQLite C API reading the same rows: %8.1f ms\n", floor);
-        std::printf("screen up, rows read and first screen painted: %8.1f ms  (%.1f x floor)\n", show, show / floor);
-        std::printf("click on Navn, first sort by name of a fill:   %8.1f ms  (%.1f x floor)\n", firstResort,
-                    firstResort / floor);
-        std::printf("click on Navn, names sorted before:            %8.1f ms  (%.1f x floor)\n", resort,
-                    resort / floor);
-        std::printf("target: each at most %.0f ms\n", kTargetMs);
+        print("floor, SQLite C API reading the same rows", floor, floor);
+        print("rows read through ODBC", read, floor);
+        print("rows read and sorted newest first (model)", fill, floor);
+        print("screen up: rows read, first screen painted", show, floor);
+        print("click on Navn, first sort by name of a fill", firstClick, floor);
+        print("click on Navn again", nextClick, floor);
+        std::printf("target: each at most %.0f ms, aim 150 ms\n", kTargetMs);
         if (listed != kPersons || static_cast<int>(floorRows) != kPersons) {
             std::fprintf(stderr, "bench: the list does not hold every person\n");
             status = 1;
