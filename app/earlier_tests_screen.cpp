@@ -16,6 +16,7 @@
 #include "records/earlier_tests_model.h"
 #include "records/stored_tests.h"
 #include "support/quenmar.h"
+#include "support/string_ids.h"
 
 namespace vendrox {
 
@@ -26,8 +27,8 @@ EarlierTestsTexts listTexts()
     EarlierTestsTexts texts;
     for (const ListColumnSpec& column : kListColumns)
         texts.headings << loadString(column.headingString);
-    texts.man = loadString(42);
-    texts.woman = loadString(41);
+    texts.man = loadString(StrMale);
+    texts.woman = loadString(StrFemale);
     return texts;
 }
 
@@ -79,7 +80,7 @@ void EarlierTestsScreen::resizeEvent(QResizeEvent* event)
 
 void EarlierTestsScreen::placeButtons(const QSize& client)
 {
-    const int labels[5] = {1, 2, 3, 4, 5};
+    const int labels[5] = {StrButtonBack, StrButtonShowResult, StrButtonExport, StrButtonDelete, StrButtonBackup};
     for (int k = 1; k <= 5; ++k)
         m_window.showButton(k, labels[k - 1], QRect(20 + 120 * (k - 1), client.height() - 53, 110, 40));
 }
@@ -150,7 +151,8 @@ int EarlierTestsScreen::chosenRow()
 {
     const QModelIndexList selected = m_list->selectionModel()->selectedRows();
     if (selected.isEmpty()) {
-        m_context.messenger().show(kProgramCaption, loadStdString(11), MessageIcon::None, MessageButtons::Ok);
+        m_context.messenger().show(kProgramCaption, loadStdString(StrNoPersonChosen), MessageIcon::None,
+                                   MessageButtons::Ok);
         m_list->setFocus();
         return -1;
     }
@@ -183,7 +185,8 @@ void EarlierTestsScreen::deleteTest()
     const int32_t id = m_model->idAt(row);
     Messenger& messenger = m_context.messenger();
     auto confirm = [&messenger](const PersonalData& person) {
-        const QString question = loadString(12).replace(QStringLiteral("%s"), QString::fromStdString(person.NAMN));
+        const QString question =
+            loadString(StrDeleteQuestion).replace(QStringLiteral("%s"), QString::fromStdString(person.NAMN));
         return messenger.show(kProgramCaption, question.toStdString(), MessageIcon::Error,
                               MessageButtons::YesNoDefaultNo) == MessageAnswer::Yes;
     };
@@ -192,7 +195,7 @@ void EarlierTestsScreen::deleteTest()
         return;
     m_model->removeId(id);
     selectRow(row);
-    const QString done = loadString(13).replace(QStringLiteral("%s"), QString::fromStdString(person.NAMN));
+    const QString done = loadString(StrDeleted).replace(QStringLiteral("%s"), QString::fromStdString(person.NAMN));
     messenger.show(kProgramCaption, done.toStdString(), MessageIcon::None, MessageButtons::Ok);
     m_context.resetTest();
 }
@@ -208,11 +211,11 @@ void EarlierTestsScreen::paint(QPainter& painter)
     DoPaintCircle(&painter, 2 * (25 - d), 20, d, QUENMAR_RGB(102, 138, 57));
     painter.setPen(Qt::black);
     painter.setFont(fontOfHeight(QStringLiteral("Arial"), 20, true));
-    drawTextAt(painter, 50, 20, loadString(6));
+    drawTextAt(painter, 50, 20, loadString(StrEarlierTestsTitle));
 
     painter.setFont(mainFont());
-    drawTextAt(painter, 50, 40, loadString(7));
-    drawTextAt(painter, 50, 60, loadString(8));
+    drawTextAt(painter, 50, 40, loadString(StrEarlierTestsHelp1));
+    drawTextAt(painter, 50, 60, loadString(StrEarlierTestsHelp2));
 }
 
 } // namespace vendrox

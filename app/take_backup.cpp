@@ -6,6 +6,7 @@
 #include "app/app_context.h"
 #include "app/string_table.h"
 #include "records/database_backup.h"
+#include "support/string_ids.h"
 
 namespace vendrox {
 
@@ -14,7 +15,7 @@ void TakeBackup(AppContext& context, QWidget* parent)
     Messenger& messenger = context.messenger();
     if (context.serverDatabase()) {
         // A server's database is not a file of ours; copying is the server's business.
-        messenger.inform(loadStdString(961), MessageIcon::Information);
+        messenger.inform(loadStdString(StrBackupOnServer), MessageIcon::Information);
         return;
     }
 
@@ -33,10 +34,10 @@ void TakeBackup(AppContext& context, QWidget* parent)
     switch (backupDatabaseFile(QFile::encodeName(context.databaseFile()).toStdString(),
                                QFile::encodeName(target).toStdString(), error)) {
     case BackupStatus::Done:
-        messenger.show(kProgramCaption, loadStdString(10), MessageIcon::None, MessageButtons::Ok);
+        messenger.show(kProgramCaption, loadStdString(StrBackupDone), MessageIcon::None, MessageButtons::Ok);
         break;
     case BackupStatus::TargetIsDatabase:
-        messenger.warn(loadString(960).replace(QStringLiteral("%s"), target).toStdString());
+        messenger.warn(loadString(StrBackupOverDatabase).replace(QStringLiteral("%s"), target).toStdString());
         break;
     case BackupStatus::TargetExists:
     case BackupStatus::Failed:

@@ -9,6 +9,7 @@
 #include <QString>
 
 #include "scoring/test_record.h"
+#include "support/string_ids.h"
 
 namespace vendrox {
 
@@ -37,15 +38,15 @@ struct ListColumnSpec
 };
 
 inline constexpr std::array<ListColumnSpec, kListColumnCount> kListColumns = {{
-    {17, 200}, // Navn
-    {24, 100}, // Testleder
-    {25, 80},  // Testdato
-    {30, 150}, // Annet
-    {28, 50},  // Kjønn
-    {26, 100}, // Fødsledato
-    {22, 200}, // Utdanning
-    {20, 200}, // Nasjonalitet
-    {21, 200}, // Morsmål
+    {StrName, 200},
+    {StrTestLeader, 100},
+    {StrTestDate, 80},
+    {StrOther, 150},
+    {StrSex, 50},
+    {StrBirthDate, 100},
+    {StrEducation, 200},
+    {StrNationality, 200},
+    {StrHomeLanguage, 200},
 }};
 
 // The sort column and direction, and the row last used for showing a result or deleting. At start-up the newest

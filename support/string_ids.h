@@ -22,6 +22,15 @@ enum StringId : int
     StrButtonChangeRawScores = 173,
     StrButtonPrint = 174,
 
+    // earlier tests and backup
+    StrEarlierTestsTitle = 6,
+    StrEarlierTestsHelp1 = 7,
+    StrEarlierTestsHelp2 = 8,
+    StrBackupDone = 10,
+    StrNoPersonChosen = 11,
+    StrDeleteQuestion = 12, // %s: the name, followed by the genitive s
+    StrDeleted = 13,
+
     // start-up and start screen
     StrNoticeData = 36,
     StrNoticeRights = 37,
@@ -170,7 +179,8 @@ enum StringId : int
     StrPageNumber = 951,
     StrTestNotSaved = 952,
     StrResultsUnavailable = 953,
-    StrEarlierTestsUnavailable = 954,
+    StrBackupOverDatabase = 960, // %s: the chosen file
+    StrBackupOnServer = 961,
 };
 
 // Subtest heading n (1 to 17) of the raw score entry pages, with "(Valgfri)" where the subtest is optional.

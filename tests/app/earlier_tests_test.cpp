@@ -16,6 +16,7 @@
 #include "recording_file_chooser.h"
 #include "records/database_backup.h"
 #include "records/earlier_tests_model.h"
+#include "support/string_ids.h"
 
 namespace vendrox::testing {
 namespace {
@@ -327,7 +328,8 @@ TEST_F(EarlierTestsTest, ABackupOverTheLiveDatabaseOrIntoAnUnwritableFolderIsRef
     chooser->setNextFileName(database);
     click(5);
     EXPECT_EQ(lastMessage().icon, MessageIcon::Warning);
-    EXPECT_EQ(lastMessage().text, loadString(960).replace(QStringLiteral("%s"), database).toStdString());
+    EXPECT_EQ(lastMessage().text,
+              loadString(StrBackupOverDatabase).replace(QStringLiteral("%s"), database).toStdString());
     // The connection still works on the file on disk.
     storePerson("Ola Hansen");
     EXPECT_EQ(countRows("TESTPERSON"), 2);
@@ -387,7 +389,7 @@ TEST_F(EarlierTestsTest, AServerDatabaseIsLeftToTheServersOwnBackup)
     openList();
     key(Qt::Key_S, Qt::AltModifier);
     EXPECT_TRUE(chooser->requests().empty());
-    EXPECT_EQ(takeMessages(), std::vector<std::string>{loadStdString(961)});
+    EXPECT_EQ(takeMessages(), std::vector<std::string>{loadStdString(StrBackupOnServer)});
 }
 
 } // namespace
