@@ -8,8 +8,7 @@ namespace vendrox {
 
 AppContext::AppContext(Messenger& messenger, QString ravloIniPath)
     : m_messenger(messenger), m_database(messenger), m_store(m_database),
-      m_ravloIniPath(ravloIniPath.isEmpty() ? RavloIni::defaultPath() : std::move(ravloIniPath)),
-      m_fileChooser(std::make_unique<DialogFileChooser>())
+      m_ravloIniPath(ravloIniPath.isEmpty() ? RavloIni::defaultPath() : std::move(ravloIniPath))
 {
     resetTest();
 }

@@ -6,7 +6,6 @@
 #include <functional>
 #include <memory>
 
-#include "app/file_chooser.h"
 #include "app/screens.h"
 #include "records/earlier_tests_list.h"
 #include "reports/report_options.h"
@@ -64,10 +63,6 @@ public:
     // The earlier-tests list's sort state and remembered row, kept for the whole run.
     ListState& listState() { return m_listState; }
 
-    // The file dialogs; tests put a recorder in their place.
-    FileChooser& fileChooser() { return *m_fileChooser; }
-    void setFileChooser(std::unique_ptr<FileChooser> chooser) { m_fileChooser = std::move(chooser); }
-
     // Clears the current test: empty person, today's test date, every raw score missing.
     void resetTest();
 
@@ -90,7 +85,6 @@ private:
     QString m_databaseFile;
     bool m_serverDatabase = false;
     ListState m_listState;
-    std::unique_ptr<FileChooser> m_fileChooser;
 };
 
 } // namespace vendrox

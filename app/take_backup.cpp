@@ -4,6 +4,7 @@
 #include <QFile>
 
 #include "app/app_context.h"
+#include "app/desktop_seams.h"
 #include "app/string_table.h"
 #include "records/database_backup.h"
 #include "support/string_ids.h"

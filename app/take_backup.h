@@ -7,7 +7,7 @@ namespace vendrox {
 
 class AppContext;
 
-// Asks for a file through the context's file chooser and copies the open database there. Cancelling does nothing;
+// Asks for a file through the desktop's save dialog and copies the open database there. Cancelling does nothing;
 // success and failure are reported through the messenger.
 void TakeBackup(AppContext& context, QWidget* parent);
 

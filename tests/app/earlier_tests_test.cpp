@@ -13,7 +13,7 @@
 #include "app/app_context.h"
 #include "app/earlier_tests_screen.h"
 #include "app/fonts.h"
-#include "recording_file_chooser.h"
+#include "recording_desktop.h"
 #include "records/database_backup.h"
 #include "records/earlier_tests_model.h"
 #include "support/string_ids.h"
@@ -24,19 +24,6 @@ namespace {
 class EarlierTestsTest : public ProgramTest
 {
 protected:
-    void SetUp() override
-    {
-        ProgramTest::SetUp();
-        installChooser();
-    }
-
-    void installChooser()
-    {
-        auto owned = std::make_unique<RecordingFileChooser>();
-        chooser = owned.get();
-        context().setFileChooser(std::move(owned));
-    }
-
     // Stores a person, with raw scores unless withoutScores; returns the new ID.
     int32_t storePerson(const std::string& name, int testDay = 14, bool withoutScores = false)
     {
@@ -95,7 +82,9 @@ protected:
         return messenger.messages().empty() ? RecordingMessenger::Message{} : messenger.messages().back();
     }
 
-    RecordingFileChooser* chooser = nullptr;
+    RecordingDesktop desktop;
+    ScopedDesktopSeams seams{desktop};
+    RecordingDesktop* chooser = &desktop;
 };
 
 TEST_F(EarlierTestsTest, ListColumnsAndButtonsStandWhereTheScreenPutsThem)
@@ -295,13 +284,14 @@ TEST_F(EarlierTestsTest, BackupAsksForAFileAndCopiesTheOpenDatabase)
     storePerson("Kari Nordmann");
     openList();
     click(5); // cancelled: nothing happens
-    ASSERT_EQ(chooser->requests().size(), 1u);
-    const SaveFileRequest& request = chooser->requests()[0];
+    ASSERT_EQ(chooser->requests.size(), 1u);
+    const SaveDialogRequest& request = chooser->requests[0];
     EXPECT_EQ(request.title, QStringLiteral("Vendrox  Velg mapp att spare databasfilen i."));
-    EXPECT_EQ(request.suggestedName, QStringLiteral("Vendrox_backup.db"));
+    EXPECT_EQ(request.initialName, QStringLiteral("Vendrox_backup.db"));
+    EXPECT_TRUE(request.confirmOverwrite);
     EXPECT_EQ(request.filter, QStringLiteral("Alla filer (*.*)"));
     EXPECT_EQ(request.defaultSuffix, QStringLiteral("db"));
-    EXPECT_EQ(request.folder, QDir::currentPath());
+    EXPECT_EQ(request.directory, QDir::currentPath());
     EXPECT_TRUE(messenger.empty());
     EXPECT_EQ(focused(), list());
 
@@ -366,7 +356,6 @@ TEST_F(EarlierTestsTest, TheBackupCopiesTheDatabaseStartUpOpenedWhereverTheWorki
     program = std::make_unique<Program>(messenger, o);
     ASSERT_TRUE(program->start());
     window = program->mainWindow();
-    installChooser();
     EXPECT_EQ(context().databaseFile(), QDir(dir.path()).filePath(QStringLiteral("Vendrox.db")));
 
     QTemporaryDir elsewhere;
@@ -388,7 +377,7 @@ TEST_F(EarlierTestsTest, AServerDatabaseIsLeftToTheServersOwnBackup)
     EXPECT_TRUE(context().serverDatabase());
     openList();
     key(Qt::Key_S, Qt::AltModifier);
-    EXPECT_TRUE(chooser->requests().empty());
+    EXPECT_TRUE(chooser->requests.empty());
     EXPECT_EQ(takeMessages(), std::vector<std::string>{loadStdString(StrBackupOnServer)});
 }
 
