@@ -128,6 +128,7 @@ public:
             m_current.push_back(text);
         switch (buttons) {
         case MessageButtons::YesNo:
+        case MessageButtons::YesNoDefaultNo:
             return MessageAnswer::No;
         case MessageButtons::OkCancel:
             return MessageAnswer::Cancel;
