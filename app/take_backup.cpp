@@ -20,14 +20,15 @@ void TakeBackup(AppContext& context, QWidget* parent)
         return;
     }
 
-    SaveFileRequest request;
+    SaveDialogRequest request;
     request.title =
         QStringLiteral("%1  %2").arg(QStringLiteral("Vendrox"), QStringLiteral("Velg mapp att spare databasfilen i."));
-    request.folder = QDir::currentPath();
-    request.suggestedName = QStringLiteral("Vendrox_backup.db");
+    request.directory = QDir::currentPath();
+    request.initialName = QStringLiteral("Vendrox_backup.db");
     request.filter = QStringLiteral("Alla filer (*.*)");
     request.defaultSuffix = QStringLiteral("db");
-    const QString target = context.fileChooser().saveFileName(parent, request);
+    request.confirmOverwrite = true;
+    const QString target = desktopSeams().saveFileName(parent, request);
     if (target.isEmpty())
         return;
 
