@@ -65,6 +65,9 @@ EarlierTestsScreen::EarlierTestsScreen(MainWindow& window, AppContext& context) 
         pal.setColor(QPalette::Inactive, role, pal.color(QPalette::Active, role));
     m_list->setPalette(pal);
     connect(headings, &QHeaderView::sectionClicked, this, &EarlierTestsScreen::headingClicked);
+    // Enter (or a double click) on a row shows its result. Queued: showing the result replaces this screen, which
+    // must not happen inside the list's own key handling.
+    connect(m_list, &QAbstractItemView::activated, this, [this] { showResult(); }, Qt::QueuedConnection);
 
     const ListState& sort = m_context.listState();
     m_model->fill(m_context.database(), sort.column, sort.ascending);
