@@ -155,7 +155,9 @@ TEST_F(EarlierTestsTest, ShowResultOpensTheChosenTestAndTheRowIsRememberedOnTheW
 
     click(2); // "&Vis resultat"
     ASSERT_EQ(state(), ScreenState::Results);
-    EXPECT_TRUE(takeMessages().empty());
+    // The test database holds no norms: the only messages are the scoring's missing norm rows.
+    for (const std::string& text : takeMessages())
+        EXPECT_TRUE(text.ends_with(" finns inte.")) << text;
     EXPECT_EQ(record().personal.NAMN, "Kari Nordmann");
     EXPECT_EQ(record().test[InformationOchOrientering], 12);
     EXPECT_EQ(context().saveMode(), SaveMode::Update);
