@@ -5,9 +5,11 @@
 #include "app/message_box_messenger.h"
 #include "app/program.h"
 #include "app/string_table.h"
+#include "support/process_hardening.h"
 
 int main(int argc, char** argv)
 {
+    vendrox::disableCoreDumps(); // memory holds passwords and person data
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Vendrox"));
     vendrox::loadStringTable();

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "cli/admin_commands.h"
+#include "support/process_hardening.h"
 
 namespace {
 
@@ -47,6 +48,7 @@ void printUsage(FILE* out)
 
 int main(int argc, char** argv)
 {
+    vendrox::disableCoreDumps(); // memory holds passwords and person data
     const auto app = vendrox::admin::makeApplication(argc, argv);
     vendrox::StderrMessenger messenger("vendrox-admin: ");
 

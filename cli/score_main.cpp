@@ -21,6 +21,7 @@
 #include "store/norm_cache.h"
 #include "store/settings.h"
 #include "support/messenger.h"
+#include "support/process_hardening.h"
 
 namespace {
 
@@ -126,6 +127,7 @@ bool flushOutput(std::string& buffer)
 
 int main(int argc, char** argv)
 {
+    disableCoreDumps(); // memory holds person data
     StderrMessenger messenger("vendrox-score: ");
     ScoreOptions options;
     std::string inputPath;

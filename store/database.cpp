@@ -4,6 +4,7 @@
 
 #include "scoring/test_record.h"
 #include "store/odbc_driver.h"
+#include "store/owner_only_file.h"
 
 namespace vendrox {
 
@@ -185,6 +186,14 @@ bool Database::OpenDatabase(const ConnectionSettings& settings, const OpenOption
                 CloseDatabase();
                 return false;
             }
+        }
+    }
+    // A database file that other users can read exposes health data: say so once (the work goes on).
+    if (settings.connectionString.empty() && m_warnedPath != settings.databasePath) {
+        const std::string warning = othersCanReadWarning(settings.databasePath);
+        if (!warning.empty()) {
+            m_warnedPath = settings.databasePath;
+            m_messenger.warn(warning);
         }
     }
     return true;

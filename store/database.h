@@ -54,7 +54,7 @@ public:
     };
 
     // Connects; on failure shows the driver's message and returns false. A missing SQLite file is never created
-    // unless options.createFile is set.
+    // unless options.createFile is set. A SQLite file that group or others can read is reported once by a warning.
     bool OpenDatabase(const ConnectionSettings& settings, const OpenOptions& options);
     bool OpenDatabase(const ConnectionSettings& settings) { return OpenDatabase(settings, OpenOptions{}); }
     void CloseDatabase();
@@ -85,6 +85,7 @@ private:
     Messenger& m_messenger;
     SQLHENV m_env = SQL_NULL_HENV;
     SQLHDBC m_dbc = SQL_NULL_HDBC;
+    std::string m_warnedPath; // the file whose exposure was already reported
 };
 
 // Puts the connection into manual commit for its lifetime; rolls back unless commit() was called.

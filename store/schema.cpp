@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "scoring/test_record.h"
+#include "store/owner_only_file.h"
 
 namespace vendrox {
 
@@ -68,10 +69,11 @@ bool CreateSchema(Database& db)
 
 bool CreateDatabaseFile(const std::string& path, Messenger& messenger, const std::string& sqliteDriver)
 {
-    std::error_code ec;
-    if (std::filesystem::exists(path, ec)) {
-        messenger.show(kProgramCaption, "Filen finnes fra før og blir ikke endret: " + path, MessageIcon::Warning,
-                       MessageButtons::Ok);
+    // The file is made owner-only before the driver opens it: the driver would create it by the umask (usually
+    // readable by everyone), and its journal copies the file's mode.
+    std::string error;
+    if (!createOwnerOnlyFile(path, error)) {
+        messenger.show(kProgramCaption, error, MessageIcon::Warning, MessageButtons::Ok);
         return false;
     }
     Database db(messenger);
@@ -79,9 +81,11 @@ bool CreateDatabaseFile(const std::string& path, Messenger& messenger, const std
     settings.sqliteDriver = sqliteDriver;
     Database::OpenOptions options;
     options.verifyTables = false;
-    options.createFile = true;
-    if (!db.OpenDatabase(settings, options))
+    std::error_code ec;
+    if (!db.OpenDatabase(settings, options)) {
+        std::filesystem::remove(path, ec); // the empty file is ours: we created it above
         return false;
+    }
     if (!CreateSchema(db)) {
         db.CloseDatabase();
         std::filesystem::remove(path, ec);
