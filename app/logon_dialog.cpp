@@ -156,7 +156,9 @@ void LogonDialog::onOk()
     if (password.size() < kMinChars)
         return refuse(181, m_password);
 
-    switch (CheckUserPassword(m_db, user.toStdString(), password.toStdString())) {
+    std::string typed = password.toStdString();
+    WipeOnExit wipeTyped(typed);
+    switch (CheckUserPassword(m_db, user.toStdString(), typed)) {
     case kUserAccepted:
         break;
     case kUserUnknown:
@@ -179,7 +181,9 @@ void LogonDialog::onOk()
         m_confirm->clear();
         return refuse(refused, m_newPassword);
     }
-    if (ChangeUserPassword(m_db, user.toStdString(), newPassword.toStdString()) != 1)
+    std::string typedNew = newPassword.toStdString();
+    WipeOnExit wipeTypedNew(typedNew);
+    if (ChangeUserPassword(m_db, user.toStdString(), typedNew) != 1)
         return;
     m_messenger.show(kProgramCaption, loadStdString(185), MessageIcon::Information, MessageButtons::Ok);
     m_password->clear();

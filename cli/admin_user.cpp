@@ -12,6 +12,7 @@
 
 #include "cli/admin_commands.h"
 #include "store/database.h"
+#include "store/schema.h"
 #include "store/users.h"
 
 namespace vendrox::admin {
@@ -24,7 +25,7 @@ constexpr int kMaxChars = 10;
 
 void usage()
 {
-    std::fprintf(stderr, "usage: vendrox-admin [--db FILE] user add NAME [--password-stdin]\n"
+    std::fprintf(stderr, "usage: vendrox-admin [--db FILE] user add NAME [--password-stdin] [--demo-database-only]\n"
                          "       vendrox-admin [--db FILE] user passwd NAME [--password-stdin]\n"
                          "       vendrox-admin [--db FILE] user remove NAME\n"
                          "       vendrox-admin [--db FILE] user list\n"
@@ -41,14 +42,6 @@ bool hasControlCharacter(const std::string& text)
 {
     return std::any_of(text.begin(), text.end(),
                        [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; });
-}
-
-void wipe(std::string& secret)
-{
-    volatile char* p = secret.data();
-    for (size_t i = 0; i < secret.size(); ++i)
-        p[i] = '\0';
-    secret.clear();
 }
 
 // The terminal's settings while echo is off, restored on interruption.
@@ -87,6 +80,7 @@ bool readHidden(const char* prompt, std::string& line)
 // The new password: one line of standard input, or typed twice on the terminal.
 bool readNewPassword(bool fromStdin, std::string& password)
 {
+    password.reserve(256); // so that reading a line does not leave copies behind in freed buffers
     if (fromStdin) {
         if (!std::getline(std::cin, password)) {
             std::fprintf(stderr, "vendrox-admin: no password on standard input\n");
@@ -100,9 +94,9 @@ bool readNewPassword(bool fromStdin, std::string& password)
             return false;
         }
         std::string again;
+        WipeOnExit wipeAgain(again);
         bool read = readHidden("Password: ", password) && readHidden("Repeat password: ", again);
         bool same = read && password == again;
-        wipe(again);
         if (!read) {
             std::fprintf(stderr, "vendrox-admin: no password read\n");
             return false;
@@ -136,19 +130,28 @@ struct Request
 {
     std::string name;
     bool passwordStdin = false;
+    bool demoDatabaseOnly = false; // --demo-database-only: refuse a database without demo norms
 };
 
 int addUser(Database& db, const Request& request)
 {
+    // A known password (the demo user's) belongs only in a database of synthetic norms, never beside patients.
+    if (request.demoDatabaseOnly && !hasDemoNorms(db)) {
+        std::fprintf(stderr,
+                     "vendrox-admin: the database records no demo norms; user %s is not added "
+                     "(--demo-database-only)\n",
+                     request.name.c_str());
+        return 1;
+    }
     if (UserExists(db, request.name)) {
         std::fprintf(stderr, "vendrox-admin: user %s exists already\n", request.name.c_str());
         return 1;
     }
     std::string password;
+    WipeOnExit wipePassword(password); // on every way out, a refused entry included
     if (!readNewPassword(request.passwordStdin, password))
         return 1;
     const bool added = AddUser(db, request.name, password);
-    wipe(password);
     if (!added)
         return 1;
     std::printf("vendrox-admin: added user %s\n", request.name.c_str());
@@ -164,10 +167,10 @@ int changePassword(Database& db, const Request& request)
         return 1;
     }
     std::string password;
+    WipeOnExit wipePassword(password); // on every way out, a refused entry included
     if (!readNewPassword(request.passwordStdin, password))
         return 1;
     const bool changed = ChangeUserPassword(db, request.name, password) == 1;
-    wipe(password);
     if (!changed)
         return 1;
     std::printf("vendrox-admin: changed the password of %s\n", request.name.c_str());
@@ -229,6 +232,8 @@ int runUser(const Context& context, const Arguments& args)
     for (size_t i = 1; i < args.size(); ++i) {
         if (args[i] == "--password-stdin" && command->takesPassword) {
             request.passwordStdin = true;
+        } else if (args[i] == "--demo-database-only" && command->run == addUser) {
+            request.demoDatabaseOnly = true;
         } else if (args[i].starts_with("--")) {
             usage();
             return 2;

@@ -1,6 +1,10 @@
 #include "store/database.h"
 
+#include <sodium.h>
+
+#include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "scoring/test_record.h"
 #include "store/odbc_driver.h"
@@ -59,7 +63,86 @@ bool hasAttribute(const std::string& connection, const char* key)
     return false;
 }
 
+// One attribute of a connection string: its key and where the attribute lies (without the ';' after it).
+struct Attribute
+{
+    std::string key; // upper case, blanks around it removed
+    size_t begin = 0;
+    size_t valueBegin = 0;
+    size_t end = 0;
+};
+
+// The attributes of a connection string. A braced value runs to its closing brace ("}}" inside stands for "}"), so
+// that a ';' inside it does not end the attribute.
+std::vector<Attribute> connectionAttributes(const std::string& connection)
+{
+    std::vector<Attribute> attributes;
+    size_t pos = 0;
+    while (pos < connection.size()) {
+        Attribute a;
+        a.begin = pos;
+        const size_t equals = connection.find('=', pos);
+        const size_t semicolon = connection.find(';', pos);
+        if (equals == std::string::npos || (semicolon != std::string::npos && semicolon < equals)) {
+            a.end = a.valueBegin = semicolon == std::string::npos ? connection.size() : semicolon;
+        } else {
+            for (size_t i = pos; i < equals; ++i) {
+                const char c = connection[i];
+                if (c != ' ' && c != '\t')
+                    a.key += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+            }
+            a.valueBegin = equals + 1;
+            size_t i = a.valueBegin;
+            while (i < connection.size() && connection[i] == ' ')
+                ++i;
+            if (i < connection.size() && connection[i] == '{') {
+                for (++i; i < connection.size(); ++i) {
+                    if (connection[i] == '}') {
+                        if (i + 1 < connection.size() && connection[i + 1] == '}') {
+                            ++i;
+                            continue;
+                        }
+                        ++i;
+                        break;
+                    }
+                }
+            }
+            const size_t next = connection.find(';', i);
+            a.end = next == std::string::npos ? connection.size() : next;
+        }
+        attributes.push_back(a);
+        pos = a.end + 1;
+    }
+    return attributes;
+}
+
+bool isPasswordKey(const std::string& key)
+{
+    return key == "PWD" || key == "PASSWORD";
+}
+
 } // namespace
+
+bool connectionHasPassword(const std::string& connection)
+{
+    for (const Attribute& a : connectionAttributes(connection))
+        if (isPasswordKey(a.key))
+            return true;
+    return false;
+}
+
+std::string withoutPassword(const std::string& connection)
+{
+    std::string out;
+    for (const Attribute& a : connectionAttributes(connection)) {
+        if (isPasswordKey(a.key))
+            continue;
+        out += connection.substr(a.begin, a.end - a.begin);
+        if (a.end < connection.size())
+            out += ';';
+    }
+    return out;
+}
 
 SQL_DATE_STRUCT toSqlDate(const Date& date)
 {
@@ -114,22 +197,28 @@ std::string Database::describeConnection(const ConnectionSettings& settings)
     if (!masked.password.empty())
         masked.password = "***";
     std::string error;
-    std::string conn = buildConnectionString(masked, false, &error);
-    // A password written into the connection string itself is masked too.
-    std::string upper;
-    for (char c : conn)
-        upper += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    size_t pos = upper.find("PWD=");
-    if (pos != std::string::npos && settings.connectionString.size() > 0) {
-        size_t end = conn.find(';', pos);
-        conn.replace(pos + 4, (end == std::string::npos ? conn.size() : end) - pos - 4, "***");
+    const std::string conn = buildConnectionString(masked, false, &error);
+    if (conn.empty())
+        return error;
+    // A password written into the connection string itself is masked too, a braced one with its ';' included.
+    std::string out;
+    size_t copied = 0;
+    for (const Attribute& a : connectionAttributes(conn)) {
+        if (!isPasswordKey(a.key))
+            continue;
+        out += conn.substr(copied, a.valueBegin - copied) + "***";
+        copied = a.end;
     }
-    return conn.empty() ? error : conn;
+    return out + conn.substr(copied);
 }
 
 bool Database::OpenDatabase(const ConnectionSettings& settings, const OpenOptions& options)
 {
     CloseDatabase();
+    if (!settings.settingsError.empty()) {
+        showText(settings.settingsError);
+        return false;
+    }
     if (!succeeded(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &m_env))) {
         m_env = SQL_NULL_HENV;
         showText("ODBC-miljøet kunne ikke opprettes.");
@@ -158,9 +247,9 @@ bool Database::OpenDatabase(const ConnectionSettings& settings, const OpenOption
 
     SQLCHAR completed[2048];
     SQLSMALLINT completedLength = 0;
-    SQLRETURN rc = SQLDriverConnect(m_dbc, nullptr, reinterpret_cast<SQLCHAR*>(conn.data()),
-                                    static_cast<SQLSMALLINT>(conn.size()), completed, sizeof completed,
-                                    &completedLength, SQL_DRIVER_NOPROMPT);
+    SQLRETURN rc =
+        SQLDriverConnect(m_dbc, nullptr, reinterpret_cast<SQLCHAR*>(conn.data()), static_cast<SQLSMALLINT>(conn.size()),
+                         completed, sizeof completed, &completedLength, SQL_DRIVER_NOPROMPT);
     // The completed string may hold the password: wipe it.
     std::memset(completed, 0, sizeof completed);
     std::fill(conn.begin(), conn.end(), '\0');
@@ -320,6 +409,9 @@ Statement::~Statement()
 {
     if (m_stmt != SQL_NULL_HSTMT)
         SQLFreeHandle(SQL_HANDLE_STMT, m_stmt);
+    // Bound copies may be passwords (the older plain entries) or person data: leave nothing behind.
+    for (std::string& text : m_texts)
+        sodium_memzero(text.data(), text.size());
 }
 
 bool Statement::check(SQLRETURN rc)
@@ -362,8 +454,8 @@ bool Statement::bindInt(SQLUSMALLINT number, int32_t value)
     if (!valid())
         return false;
     int32_t& stored = m_ints.emplace_back(value);
-    return check(SQLBindParameter(m_stmt, number, SQL_PARAM_INPUT, SQL_C_SLONG, SQL_INTEGER, 0, 0, &stored, 0,
-                                  nullptr));
+    return check(
+        SQLBindParameter(m_stmt, number, SQL_PARAM_INPUT, SQL_C_SLONG, SQL_INTEGER, 0, 0, &stored, 0, nullptr));
 }
 
 bool Statement::bindText(SQLUSMALLINT number, std::string_view value, SQLULEN columnSize)
@@ -450,11 +542,25 @@ bool Statement::getInt(SQLUSMALLINT number, int32_t& out, int32_t nullValue)
 {
     if (!valid())
         return false;
-    int32_t value = 0;
+    // Read as 64 bits: a driver asked for 32 would cut a larger value (SQLite's integers have 64) into another number.
+    SQLBIGINT value = 0;
     SQLLEN indicator = 0;
-    if (!check(SQLGetData(m_stmt, number, SQL_C_SLONG, &value, sizeof value, &indicator)))
+    if (!check(SQLGetData(m_stmt, number, SQL_C_SBIGINT, &value, sizeof value, &indicator)))
         return false;
-    out = indicator == SQL_NULL_DATA ? nullValue : value;
+    if (indicator == SQL_NULL_DATA) {
+        out = nullValue;
+        return true;
+    }
+    if (value < INT32_MIN || value > INT32_MAX) {
+        if (!m_quiet)
+            m_db.messenger().show(kProgramCaption,
+                                  "Databasen har verdien " + std::to_string(value) + " i kolonne " +
+                                      std::to_string(number) +
+                                      " av svaret, utenfor området programmet kan lese (høyst 2147483647).",
+                                  MessageIcon::None, MessageButtons::Ok);
+        return false;
+    }
+    out = static_cast<int32_t>(value);
     return true;
 }
 

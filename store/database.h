@@ -18,11 +18,12 @@ struct Date;
 // How to reach the database. An empty connectionString means the SQLite ODBC driver on databasePath.
 struct ConnectionSettings
 {
-    std::string databasePath;     // the SQLite file
+    std::string databasePath; // the SQLite file
     std::string sqliteDriver = "SQLite3";
     std::string connectionString; // any other ODBC connection string (for example a PostgreSQL data source)
     std::string user;             // DatabaseUser
     std::string password;         // DatabasePassword; never printed, logged or shown
+    std::string settingsError;    // why the settings could not be read; opening then fails with this message
 
     static ConnectionSettings forSqliteFile(const std::string& path)
     {
@@ -31,6 +32,11 @@ struct ConnectionSettings
         return s;
     }
 };
+
+// Whether an ODBC connection string holds a password (a PWD= or PASSWORD= attribute, braced or not).
+bool connectionHasPassword(const std::string& connection);
+// The connection string without its PWD= and PASSWORD= attributes.
+std::string withoutPassword(const std::string& connection);
 
 // The file name looked for in the working folder.
 inline constexpr const char* kDatabaseFileName = "Vendrox.db";
@@ -79,8 +85,7 @@ public:
 
 private:
     void showText(const std::string& text);
-    static std::string buildConnectionString(const ConnectionSettings& settings, bool createFile,
-                                             std::string* error);
+    static std::string buildConnectionString(const ConnectionSettings& settings, bool createFile, std::string* error);
 
     Messenger& m_messenger;
     SQLHENV m_env = SQL_NULL_HENV;
@@ -108,7 +113,12 @@ private:
     bool m_done = false;
 };
 
-enum class FetchResult { Row, NoRow, Error };
+enum class FetchResult
+{
+    Row,
+    NoRow,
+    Error
+};
 
 // One statement on the connection, freed when it goes out of scope. Every failing call shows the driver's
 // message through Database::ShowDatabaseError and returns false.
@@ -143,7 +153,8 @@ public:
     FetchResult fetch();
     // Reads a text column of the current row (any length); NULL reads as empty.
     bool getText(SQLUSMALLINT number, std::string& out);
-    // Reads an integer column of the current row; NULL reads as nullValue.
+    // Reads an integer column of the current row; NULL reads as nullValue. A value outside 32 bits is an error
+    // (shown unless quiet), never a wrapped number.
     bool getInt(SQLUSMALLINT number, int32_t& out, int32_t nullValue = 0);
     // Reads a date column of the current row; NULL reads as 0-0-0.
     bool getDate(SQLUSMALLINT number, Date& out);

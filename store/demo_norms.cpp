@@ -54,17 +54,22 @@ constexpr int kAgeGroups = 13;
 constexpr int kAgeSpan[kAgeGroups][2] = {{16, 17}, {18, 19}, {20, 24}, {25, 29}, {30, 34}, {35, 44}, {45, 54},
                                          {55, 64}, {65, 69}, {70, 74}, {75, 79}, {80, 84}, {85, 89}};
 
-enum class Kind { Sum, Difference, Retention };
+enum class Kind
+{
+    Sum,
+    Difference,
+    Retention
+};
 
 struct MeasureModel
 {
     const char* key;
     Kind kind;
-    int first;  // first raw field (Sum: the first of count consecutive fields unless fields is given)
-    int count;  // Sum: number of fields
+    int first;                 // first raw field (Sum: the first of count consecutive fields unless fields is given)
+    int count;                 // Sum: number of fields
     std::array<int, 4> fields; // Sum of scattered fields (count of them), or Difference: fields[0] - fields[1]
-    double mean; // raw score mean at age 25
-    double sd;   // raw score spread at age 25
+    double mean;               // raw score mean at age 25
+    double sd;                 // raw score spread at age 25
     double ageSensitivity;
     bool descending;
 };
@@ -358,8 +363,8 @@ private:
     bool bind(SQLUSMALLINT number, SQLSMALLINT cType, SQLSMALLINT sqlType, SQLULEN size, SQLPOINTER value,
               SQLLEN capacity, SQLLEN* length)
     {
-        SQLRETURN rc =
-            SQLBindParameter(m_stmt.handle(), number, SQL_PARAM_INPUT, cType, sqlType, size, 0, value, capacity, length);
+        SQLRETURN rc = SQLBindParameter(m_stmt.handle(), number, SQL_PARAM_INPUT, cType, sqlType, size, 0, value,
+                                        capacity, length);
         if (SQL_SUCCEEDED(rc))
             return true;
         m_stmt.database().ShowDatabaseError(m_stmt.handle());

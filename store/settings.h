@@ -1,12 +1,14 @@
 // The installation's settings file: how to reach the database.
 //
-// File: $XDG_CONFIG_HOME/vendrox/vendrox.conf (normally ~/.config/vendrox/vendrox.conf), INI format:
+// File: $XDG_CONFIG_HOME/vendrox/vendrox.conf (normally ~/.config/vendrox/vendrox.conf):
 //   [Database]
-//   ConnectionString=DSN=...       ; any ODBC connection string; empty: the SQLite file Vendrox.db
-//   SqliteDriver=SQLite3           ; the ODBC driver name of the SQLite file
+//   ConnectionString=DSN=...       any ODBC connection string; empty: the SQLite file Vendrox.db
+//   SqliteDriver=SQLite3           the ODBC driver name of the SQLite file
 //   DatabaseUser=...
-//   DatabasePassword=...           ; read only when the file is readable by its owner alone
-//   DataFolder=~/Vendrox           ; where Vendrox.db is when the program is not started in a folder holding one
+//   DatabasePassword=...           read only when the file is readable by its owner alone
+//   DataFolder=~/Vendrox           where Vendrox.db is when the program is not started in a folder holding one
+// Each value is the whole rest of its line after '=' (';' and ',' included), blanks around it removed; a value in
+// double quotes loses them. Lines starting with ';' or '#' are comments; there are no comments after a value.
 #pragma once
 
 #include <string>
@@ -32,9 +34,13 @@ inline constexpr SettingKey DataFolder{"Database/DataFolder", ""}; // empty: ~/V
 
 // The settings file's path.
 std::string settingsFilePath();
+// One setting's value by the rules above; its default when the file or the key is missing or the file cannot be read.
+std::string readSetting(const SettingKey& key);
 
 // The connection for a program started in workingFolder: the settings file's choice, else Vendrox.db there.
-// A password in a settings file that others can read is not used; warning then says why.
+// A password in a settings file that others can read is not used (neither DatabasePassword nor a PWD= of the
+// connection string); warning then says why. A settings file that cannot be read sets settingsError, and opening
+// the connection then fails with it (the working folder's file is never taken instead).
 ConnectionSettings readConnectionSettings(const std::string& workingFolder, std::string* warning = nullptr);
 
 } // namespace vendrox

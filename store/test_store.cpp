@@ -90,13 +90,18 @@ bool TestStore::DoReadNameID()
 int32_t TestStore::DoReadUpdateNameID(PersonalData& personal)
 {
     // Raised and read back on the connection, so that two programs sharing a database never get the same number.
+    // A person number is a 32-bit number: past the last one the counter stops instead of going on into numbers
+    // that would be read back as negative.
     {
         Statement raise(m_db);
-        if (!raise.execDirect("UPDATE NAMEID SET IDNOW = IDNOW + 1 WHERE RECNO = 1"))
+        if (!raise.execDirect("UPDATE NAMEID SET IDNOW = IDNOW + 1 WHERE RECNO = 1 AND IDNOW < 2147483647"))
             return -1;
         if (raise.rowCount() != 1) {
-            m_db.messenger().show(kProgramCaption, "Tabellen NAMEID mangler raden med RECNO = 1.", MessageIcon::None,
-                                  MessageButtons::Ok);
+            if (DoReadNameID())
+                m_db.messenger().show(kProgramCaption,
+                                      "Det høyeste personnummeret (" + std::to_string(m_idCounter) +
+                                          ") er brukt. Ingen flere tester kan lagres i denne databasen.",
+                                      MessageIcon::Warning, MessageButtons::Ok);
             return -1;
         }
     }

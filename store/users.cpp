@@ -2,6 +2,7 @@
 
 #include <sodium.h>
 
+#include <charconv>
 #include <string_view>
 
 namespace vendrox {
@@ -55,7 +56,55 @@ void showNoSuchUser(Database& db, const std::string& user)
                         MessageButtons::Ok);
 }
 
+// The number after "name=" in the parameter part of a hash ("$argon2id$v=19$m=65536,t=2,p=1$..."), or -1.
+long long hashParameter(std::string_view stored, std::string_view name)
+{
+    // The parameters are the fourth '$'-separated part.
+    size_t start = 0;
+    for (int dollars = 0; dollars < 3; ++dollars) {
+        start = stored.find('$', start);
+        if (start == std::string_view::npos)
+            return -1;
+        ++start;
+    }
+    const std::string_view params = stored.substr(start, stored.find('$', start) - start);
+    size_t pos = 0;
+    while (pos < params.size()) {
+        const size_t end = std::min(params.find(',', pos), params.size());
+        const std::string_view item = params.substr(pos, end - pos);
+        if (item.size() > name.size() && item.starts_with(name) && item[name.size()] == '=') {
+            long long value = -1;
+            const char* first = item.data() + name.size() + 1;
+            const char* last = item.data() + item.size();
+            const auto [ptr, ec] = std::from_chars(first, last, value);
+            return ec == std::errc() && ptr == last ? value : -1;
+        }
+        pos = end + 1;
+    }
+    return -1;
+}
+
 } // namespace
+
+void wipeSecret(std::string& secret)
+{
+    // The whole buffer, not only the current text: a shorter text may sit in front of an older, longer one.
+    secret.resize(secret.capacity());
+    sodium_memzero(secret.data(), secret.size());
+    secret.clear();
+}
+
+bool HashCostAcceptable(const std::string& stored)
+{
+    // Memory in KiB as the hash records it; what HashPassword writes, times four.
+    constexpr long long kMaxMemoryKiB = 4LL * crypto_pwhash_MEMLIMIT_INTERACTIVE / 1024;
+    constexpr long long kMaxTime = 4LL * crypto_pwhash_OPSLIMIT_INTERACTIVE;
+    constexpr long long kMaxLanes = 4;
+    const long long memory = hashParameter(stored, "m");
+    const long long time = hashParameter(stored, "t");
+    const long long lanes = hashParameter(stored, "p");
+    return memory > 0 && memory <= kMaxMemoryKiB && time > 0 && time <= kMaxTime && lanes > 0 && lanes <= kMaxLanes;
+}
 
 bool IsHashedPassword(const std::string& stored)
 {
@@ -77,6 +126,7 @@ bool HashPassword(const std::string& password, std::string& stored)
 int CheckUserPassword(Database& db, const std::string& user, const std::string& password)
 {
     std::string stored;
+    WipeOnExit wipeStored(stored); // an older plain entry is the password itself
     int result = kUserDatabaseError;
     if (!readStoredPassword(db, user, stored, result))
         return result;
@@ -87,6 +137,14 @@ int CheckUserPassword(Database& db, const std::string& user, const std::string& 
         if (!sodiumReady()) {
             db.messenger().show(kProgramCaption, "Passordet kan ikke kontrolleres (libsodium).", MessageIcon::Error,
                                 MessageButtons::Ok);
+            return kUserDatabaseError;
+        }
+        if (!HashCostAcceptable(stored)) {
+            db.messenger().show(kProgramCaption,
+                                "Det lagrede passordet til brukeren " + user +
+                                    " har en form programmet ikke kontrollerer (for høye krav til minne eller tid). "
+                                    "Sett et nytt passord med vendrox-admin user passwd.",
+                                MessageIcon::Error, MessageButtons::Ok);
             return kUserDatabaseError;
         }
         return crypto_pwhash_str_verify(stored.c_str(), password.data(), password.size()) == 0 ? kUserAccepted
@@ -107,7 +165,6 @@ int CheckUserPassword(Database& db, const std::string& user, const std::string& 
             stmt.execute();
         db.commit();
     }
-    sodium_memzero(stored.data(), stored.size());
     return kUserAccepted;
 }
 

@@ -16,7 +16,8 @@ inline constexpr int kUserUnknown = 9;
 
 // Compares password with the stored one of user (names compare exactly, case-sensitive). A stored password in an
 // older plain form is compared exactly and, once accepted, replaced by its hashed form. An empty stored password
-// never matches. Returns kUserAccepted, kUserWrongPassword, kUserUnknown or kUserDatabaseError (already shown).
+// never matches; a hash of excessive cost is refused with a message (kUserDatabaseError). Returns kUserAccepted,
+// kUserWrongPassword, kUserUnknown or kUserDatabaseError (already shown).
 int CheckUserPassword(Database& db, const std::string& user, const std::string& password);
 // Stores newPassword (hashed) as the password of user. 1 on success; 0 when the database failed or there is no
 // such user (both shown through the messenger).
@@ -26,6 +27,25 @@ int ChangeUserPassword(Database& db, const std::string& user, const std::string&
 bool HashPassword(const std::string& password, std::string& stored);
 // Whether a stored value is in the hashed form.
 bool IsHashedPassword(const std::string& stored);
+
+// Overwrites every byte a secret text owns (its whole capacity) with zeros and empties it.
+void wipeSecret(std::string& secret);
+// Wipes a secret text when it goes out of scope, on every return path.
+class WipeOnExit
+{
+public:
+    explicit WipeOnExit(std::string& secret) : m_secret(secret) {}
+    ~WipeOnExit() { wipeSecret(m_secret); }
+    WipeOnExit(const WipeOnExit&) = delete;
+    WipeOnExit& operator=(const WipeOnExit&) = delete;
+
+private:
+    std::string& m_secret;
+};
+
+// A stored hash whose memory or time cost is far above what HashPassword writes (more than four times) is not
+// verified: it would hold up the logon for minutes or exhaust the memory. True when the hash may be verified.
+bool HashCostAcceptable(const std::string& stored);
 
 // For the administration tool.
 // Whether user exists; false on a database error too (then shown).

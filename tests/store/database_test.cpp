@@ -132,6 +132,24 @@ TEST(Database, PasswordIsNeverPartOfTheDescription)
     settings.connectionString = "DSN=clinic";
     settings.password = "secret2";
     EXPECT_EQ(Database::describeConnection(settings).find("secret2"), std::string::npos);
+
+    struct Case
+    {
+        const char* connection;
+        const char* described;
+    };
+    const Case cases[] = {
+        {"DSN=clinic;PWD={sec;ret3};UID=u", "DSN=clinic;PWD=***;UID=u;"},
+        {"DSN=clinic;Password=secret4", "DSN=clinic;Password=***;"},
+        {"DSN=clinic;pwd={se}}c;ret5}", "DSN=clinic;pwd=***;"},
+        {"PWD=secret6;PASSWORD={x;secret7}", "PWD=***;PASSWORD=***;"},
+    };
+    settings.password.clear();
+    settings.user.clear();
+    for (const Case& c : cases) {
+        settings.connectionString = c.connection;
+        EXPECT_EQ(Database::describeConnection(settings), c.described);
+    }
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -29,18 +31,18 @@ std::string readFile(const std::string& path)
 
 // Every measure key with its raw score range, worked out by hand from the entry fields' ranges.
 const std::map<std::string, RawScoreRange> kExpectedRanges = {
-    {"LM I Återgivn", {0, 75}},     {"A I Igenkänn", {0, 48}},       {"OP I Återgivn", {0, 32}},
-    {"FI Återgivn", {0, 64}},       {"Bok-siff-serier", {0, 21}},    {"Blockrep", {0, 32}},
-    {"LM II Återgivn", {0, 50}},    {"A II Igenkänn", {0, 48}},      {"OP II Återgivn", {0, 8}},
-    {"F II Återgivn", {0, 64}},     {"Förd aud igenkänn", {0, 54}},  {"LM I I:a återgivn", {0, 50}},
-    {"LM I Inlärning", {-25, 25}},  {"OP I:a Återgivn", {0, 8}},     {"OP I Inlärning", {-8, 8}},
-    {"LM II Retent %", {0, 100}},   {"OP II Retent %", {0, 100}},    {"LM I Tema", {0, 23}},
-    {"OL I I:a återgivn", {0, 12}}, {"OL I Återgivn", {0, 48}},      {"OL I Inlärning", {-12, 12}},
-    {"OL I Kontrast 1", {-12, 12}}, {"OL I Kontrast 2", {-12, 12}},  {"VR I Återgivn", {0, 104}},
-    {"Blockrep Fram", {0, 16}},     {"Blockrep Bak", {0, 16}},       {"Mental kontroll", {0, 40}},
-    {"Siffer-repetition", {0, 30}}, {"LM II Tema", {0, 15}},         {"A II Retent %", {0, 100}},
-    {"F II Retent %", {0, 100}},    {"OL II Återgivn", {0, 12}},     {"OL II Igenkänn", {0, 24}},
-    {"OL II Retent %", {0, 100}},   {"VR II Återgivn", {0, 104}},    {"VR II Igenkänn", {0, 48}},
+    {"LM I Återgivn", {0, 75}},     {"A I Igenkänn", {0, 48}},      {"OP I Återgivn", {0, 32}},
+    {"FI Återgivn", {0, 64}},       {"Bok-siff-serier", {0, 21}},   {"Blockrep", {0, 32}},
+    {"LM II Återgivn", {0, 50}},    {"A II Igenkänn", {0, 48}},     {"OP II Återgivn", {0, 8}},
+    {"F II Återgivn", {0, 64}},     {"Förd aud igenkänn", {0, 54}}, {"LM I I:a återgivn", {0, 50}},
+    {"LM I Inlärning", {-25, 25}},  {"OP I:a Återgivn", {0, 8}},    {"OP I Inlärning", {-8, 8}},
+    {"LM II Retent %", {0, 100}},   {"OP II Retent %", {0, 100}},   {"LM I Tema", {0, 23}},
+    {"OL I I:a återgivn", {0, 12}}, {"OL I Återgivn", {0, 48}},     {"OL I Inlärning", {-12, 12}},
+    {"OL I Kontrast 1", {-12, 12}}, {"OL I Kontrast 2", {-12, 12}}, {"VR I Återgivn", {0, 104}},
+    {"Blockrep Fram", {0, 16}},     {"Blockrep Bak", {0, 16}},      {"Mental kontroll", {0, 40}},
+    {"Siffer-repetition", {0, 30}}, {"LM II Tema", {0, 15}},        {"A II Retent %", {0, 100}},
+    {"F II Retent %", {0, 100}},    {"OL II Återgivn", {0, 12}},    {"OL II Igenkänn", {0, 24}},
+    {"OL II Retent %", {0, 100}},   {"VR II Återgivn", {0, 104}},   {"VR II Igenkänn", {0, 48}},
     {"VR II Kopiering", {0, 104}},  {"VR II Retent %", {0, 100}},
 };
 
@@ -338,6 +340,62 @@ TEST(DemoDatabase, AdminCommandCreatesANewFileAndRefusesAnExistingOne)
     admin.start(QStringLiteral(VENDROX_ADMIN), {QStringLiteral("demo")});
     ASSERT_TRUE(admin.waitForFinished(30000));
     EXPECT_EQ(admin.exitCode(), 2);
+}
+
+// scripts/make-demo adds the known demo user only to a database that records demo norms.
+TEST(DemoDatabase, MakeDemoAddsTheDemoUserOnlyToADemoDatabase)
+{
+    // The script runs the tool at BUILD_DIR/cli/vendrox-admin.
+    const QString buildDir = QFileInfo(QStringLiteral(VENDROX_ADMIN)).dir().absoluteFilePath(QStringLiteral(".."));
+    enum class Existing
+    {
+        None,
+        RealNorms,
+        DemoWithoutUsers,
+    };
+    struct Case
+    {
+        Existing existing;
+        int exitCode;
+        bool demoUser;
+    };
+    const Case cases[] = {
+        {Existing::None, 0, true},
+        {Existing::RealNorms, 1, false},
+        {Existing::DemoWithoutUsers, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.existing));
+        QTemporaryDir dir;
+        const std::string path = dir.filePath(QStringLiteral("demo/Vendrox.db")).toStdString();
+        QDir().mkpath(dir.filePath(QStringLiteral("demo")));
+        RecordingMessenger messenger;
+        if (c.existing == Existing::RealNorms) {
+            ASSERT_TRUE(CreateDatabaseFile(path, messenger));
+            Database db(messenger);
+            ASSERT_TRUE(db.OpenDatabase(ConnectionSettings::forSqliteFile(path)));
+            Statement insert(db);
+            ASSERT_TRUE(insert.execDirect("INSERT INTO NORMER (NORMGRUPP, DELSKALA, DELGRUPP, S1) "
+                                          "VALUES ('Standardgrupp', 'Blockrep', 'Ålder 45-54', 3)"));
+        } else if (c.existing == Existing::DemoWithoutUsers) {
+            ASSERT_TRUE(CreateDemoDatabase(path, messenger));
+        }
+        const std::string before = c.existing == Existing::None ? std::string() : readFile(path);
+
+        QProcess script;
+        script.setWorkingDirectory(dir.path());
+        script.start(QStringLiteral("bash"), {QStringLiteral(VENDROX_MAKE_DEMO), buildDir, dir.filePath("demo")});
+        ASSERT_TRUE(script.waitForFinished(120000));
+        EXPECT_EQ(script.exitCode(), c.exitCode) << script.readAllStandardError().toStdString();
+
+        Database db(messenger);
+        ASSERT_TRUE(db.OpenDatabase(ConnectionSettings::forSqliteFile(path)));
+        EXPECT_EQ(countRows(db, "SELECT COUNT(*) FROM SEC WHERE USERID = 'demo'"), c.demoUser ? 1 : 0);
+        if (c.existing == Existing::RealNorms) {
+            db.CloseDatabase();
+            EXPECT_EQ(readFile(path), before);
+        }
+    }
 }
 
 } // namespace

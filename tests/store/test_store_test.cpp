@@ -341,5 +341,57 @@ TEST_F(TestStoreTest, SingleOperationsReportTheirResults)
     EXPECT_EQ(queryInt(db, "SELECT COUNT(*) FROM TESTPERSON"), 1);
 }
 
+TEST_F(TestStoreTest, TheCounterStopsAtTheLastThirtyTwoBitNumber)
+{
+    struct Case
+    {
+        const char* idnow;
+        int32_t expectedId; // 0: refused
+        const char* message;
+    };
+    const Case cases[] = {
+        {"2147483646", 2147483647, ""},
+        {"2147483647", 0, "2147483647"},
+        {"2147483648", 0, "2147483648"},
+        {"4294967297", 0, "4294967297"}, // would read back as 1 if cut to 32 bits
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.idnow);
+        fixture.exec("DELETE FROM TESTPERSON");
+        fixture.exec("DELETE FROM TESTDATA");
+        fixture.exec(std::string("UPDATE NAMEID SET IDNOW = ") + c.idnow + " WHERE RECNO = 1");
+        messenger.clear();
+        TestRecord record = sampleRecord();
+        record.personal.ID = 0;
+        EXPECT_EQ(store.storeNewTest(record), c.expectedId != 0);
+        EXPECT_EQ(record.personal.ID, c.expectedId);
+        EXPECT_EQ(queryInt(db, "SELECT COUNT(*) FROM TESTPERSON"), c.expectedId != 0 ? 1 : 0);
+        EXPECT_EQ(queryText(db, "SELECT IDNOW FROM NAMEID WHERE RECNO = 1"),
+                  c.expectedId != 0 ? std::to_string(c.expectedId) : c.idnow);
+        if (c.expectedId == 0) {
+            ASSERT_FALSE(messenger.empty());
+            EXPECT_NE(messenger.messages()[0].text.find(c.message), std::string::npos) << messenger.texts()[0];
+        }
+    }
+}
+
+TEST_F(TestStoreTest, AnIntegerBeyondThirtyTwoBitsIsAnErrorNotAnotherNumber)
+{
+    TestRecord record = sampleRecord();
+    ASSERT_TRUE(store.storeNewTest(record));
+    for (const char* sql : {"UPDATE TESTPERSON SET SEX = 4294967297", "UPDATE TESTPERSON SET AGE = -2147483649",
+                            "UPDATE TESTDATA SET LM_I_A_Enhet = 4294967298"}) {
+        SCOPED_TRACE(sql);
+        fixture.exec(sql);
+        messenger.clear();
+        TestRecord loaded;
+        EXPECT_FALSE(store.loadTest(record.personal.ID, loaded));
+        ASSERT_EQ(messenger.messages().size(), 1u);
+        EXPECT_NE(messenger.messages()[0].text.find("utenfor"), std::string::npos) << messenger.texts()[0];
+        fixture.exec("UPDATE TESTPERSON SET SEX = 2, AGE = 67");
+        fixture.exec("UPDATE TESTDATA SET LM_I_A_Enhet = 1");
+    }
+}
+
 } // namespace
 } // namespace vendrox

@@ -136,5 +136,61 @@ TEST_F(UsersTest, DatabaseErrorIsReportedAsSuch)
     EXPECT_EQ(messenger.messages().size(), 2u);
 }
 
+TEST_F(UsersTest, HashOfExcessiveCostIsRefusedWithoutVerifying)
+{
+    ASSERT_TRUE(AddUser(db, "kari", "Hemmelig"));
+    const std::string written = storedPassword("kari");
+    ASSERT_TRUE(HashCostAcceptable(written)) << written;
+    const size_t params = written.find("$m=");
+    ASSERT_NE(params, std::string::npos) << written;
+    const size_t salt = written.find('$', params + 1);
+    const std::string head = written.substr(0, params + 1);
+    const std::string tail = written.substr(salt);
+
+    struct Case
+    {
+        const char* params;
+        bool acceptable;
+    };
+    const Case cases[] = {
+        {"m=65536,t=2,p=1", true},    {"m=262144,t=8,p=1", true}, {"m=262145,t=2,p=1", false},
+        {"m=4194304,t=2,p=1", false}, {"m=65536,t=9,p=1", false}, {"m=65536,t=4294967295,p=1", false},
+        {"m=65536,t=2,p=5", false},   {"m=0,t=2,p=1", false},     {"m=abc,t=2,p=1", false},
+        {"t=2,p=1", false},           {"m=65536,t=2", false},     {"m=99999999999999999999,t=2,p=1", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.params);
+        const std::string stored = head + c.params + tail;
+        EXPECT_EQ(HashCostAcceptable(stored), c.acceptable);
+        if (c.acceptable)
+            continue;
+        // The logon refuses it at once with a message, instead of freezing.
+        Statement update(db);
+        ASSERT_TRUE(update.prepare("UPDATE SEC SET PASSWORD = ? WHERE USERID = ?") && update.bindText(1, stored, 255) &&
+                    update.bindText(2, "kari") && update.execute());
+        messenger.clear();
+        EXPECT_EQ(CheckUserPassword(db, "kari", "Hemmelig"), kUserDatabaseError);
+        ASSERT_EQ(messenger.messages().size(), 1u);
+        EXPECT_NE(messenger.messages()[0].text.find("kari"), std::string::npos);
+    }
+}
+
+TEST(Users, WipeSecretClearsTheWholeBuffer)
+{
+    for (size_t length : {size_t{3}, size_t{15}, size_t{40}, size_t{300}}) {
+        SCOPED_TRACE(length);
+        std::string secret(length, 'S');
+        secret.resize(length / 2); // the tail of the longer text still sits in the buffer
+        const char* buffer = secret.data();
+        const size_t capacity = secret.capacity();
+        {
+            WipeOnExit wipe(secret);
+        }
+        EXPECT_TRUE(secret.empty());
+        ASSERT_EQ(secret.data(), buffer);
+        EXPECT_EQ(std::string(buffer, capacity).find('S'), std::string::npos);
+    }
+}
+
 } // namespace
 } // namespace vendrox
