@@ -4,8 +4,6 @@
 #include <cstdio>
 #include <limits>
 
-#include "support/quenmar.h"
-
 namespace vendrox::score {
 
 namespace {
@@ -136,19 +134,56 @@ bool allDigits(std::string_view text)
     return true;
 }
 
-// YYYY-MM-DD, checked by the program's date rule.
+// YYYY-MM-DD: a day of the calendar from 1900 on, read from the positions it is written at.
 bool parseDate(std::string_view text, Date& date)
 {
     if (text.size() != 10 || text[4] != '-' || text[7] != '-' || !allDigits(text.substr(0, 4)) ||
         !allDigits(text.substr(5, 2)) || !allDigits(text.substr(8, 2)))
         return false;
-    const int year = std::stoi(std::string(text.substr(0, 4)));
-    const int month = std::stoi(std::string(text.substr(5, 2)));
-    const int day = std::stoi(std::string(text.substr(8, 2)));
-    if (year < 1 || DoCheckIntDate(year * 10000 + month * 100 + day) != 1)
+    const Date read{static_cast<int16_t>(std::stoi(std::string(text.substr(0, 4)))),
+                    static_cast<uint16_t>(std::stoi(std::string(text.substr(5, 2)))),
+                    static_cast<uint16_t>(std::stoi(std::string(text.substr(8, 2))))};
+    if (!isValidDate(read))
         return false;
-    date = Date{static_cast<int16_t>(year), static_cast<uint16_t>(month), static_cast<uint16_t>(day)};
+    date = read;
     return true;
+}
+
+// A value as a message shows it: printable ASCII as it is, every other byte as \xNN, so that no control character or
+// terminal sequence from the input reaches the terminal.
+std::string escaped(std::string_view value)
+{
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    for (char c : value) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x20 && byte < 0x7F && byte != '\\') {
+            out += c;
+        } else {
+            out += "\\x";
+            out += kHex[byte >> 4];
+            out += kHex[byte & 0x0F];
+        }
+    }
+    return out;
+}
+
+// The position (from 1) of the first byte below 0x20 or 0x7F in text, or 0.
+size_t controlCharacterAt(std::string_view text)
+{
+    for (size_t i = 0; i < text.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if (byte < 0x20 || byte == 0x7F)
+            return i + 1;
+    }
+    return 0;
+}
+
+std::string isoDate(const Date& date)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d", int(date.year), int(date.month), int(date.day));
+    return text;
 }
 
 // Characters of a UTF-8 text that code page 1252 holds; -1 when it is not valid UTF-8 or holds others.
@@ -164,8 +199,16 @@ void report(Messenger& messenger, int lineNumber, const InputColumn& column, std
             const std::string& what)
 {
     std::string text = "linje " + std::to_string(lineNumber) + ", kolonne " + column.name + ": verdien «" +
-                       std::string(value) + "» " + what;
+                       escaped(value) + "» " + what;
     messenger.show(kProgramCaption, text, MessageIcon::Warning, MessageButtons::Ok);
+}
+
+// A refused text: named by line and column only, since it may be a person's name or address.
+void reportText(Messenger& messenger, int lineNumber, const InputColumn& column, const std::string& what)
+{
+    messenger.show(kProgramCaption,
+                   "linje " + std::to_string(lineNumber) + ", kolonne " + column.name + ": teksten " + what,
+                   MessageIcon::Warning, MessageButtons::Ok);
 }
 
 bool readInteger(const InputColumn& column, std::string_view value, int lineNumber, int32_t& out, Messenger& messenger)
@@ -254,7 +297,7 @@ bool parseHeader(std::string_view line, InputHeader& header, Messenger& messenge
         const std::string where = "linje 1, kolonne " + std::to_string(number) + ": ";
         if (!known) {
             messenger.show(kProgramCaption,
-                           where + "ukjent kolonnenavn «" + std::string(rawName) +
+                           where + "ukjent kolonnenavn «" + escaped(rawName) +
                                "» (gyldig: kolonnenavnene i TESTPERSON og TESTDATA)",
                            MessageIcon::Warning, MessageButtons::Ok);
             ok = false;
@@ -322,14 +365,22 @@ bool parseRow(const InputHeader& header, std::string_view line, int lineNumber, 
                 return false;
             break;
         case ColumnKind::Text: {
+            // A carriage return or escape inside a text would end up inside an output line or a terminal.
+            if (const size_t at = controlCharacterAt(value)) {
+                reportText(messenger, lineNumber, column,
+                           "har et kontrolltegn (" + escaped(value.substr(at - 1, 1)) + ") i tegn " +
+                               std::to_string(at) + " (gyldig: tekst uten kontrolltegn, høyst 49 tegn)");
+                return false;
+            }
             const int characters = codePageCharacters(value);
             if (characters < 0) {
-                report(messenger, lineNumber, column, value,
-                       "har tegn som ikke finnes i tegnsettet (gyldig: tekst i Windows-1252, høyst 49 tegn)");
+                reportText(messenger, lineNumber, column,
+                           "har tegn som ikke finnes i tegnsettet (gyldig: tekst i Windows-1252, høyst 49 tegn)");
                 return false;
             }
             if (characters > kMaxTextChars) {
-                report(messenger, lineNumber, column, value, "er for lang (gyldig: høyst 49 tegn)");
+                reportText(messenger, lineNumber, column,
+                           "er for lang: " + std::to_string(characters) + " tegn (gyldig: høyst 49 tegn)");
                 return false;
             }
             *textSlot(record.personal, column.target) = std::string(value);
@@ -356,6 +407,15 @@ bool parseRow(const InputHeader& header, std::string_view line, int lineNumber, 
                 return false;
             break;
         }
+    }
+    if (dateBefore(record.personal.TESTDATE, record.personal.BORNDATE)) {
+        // Scored anyway, the negative age would be read as the youngest norm group.
+        messenger.show(kProgramCaption,
+                       "linje " + std::to_string(lineNumber) + ": fødselsdatoen (BORNDATE) " +
+                           isoDate(record.personal.BORNDATE) + " er etter testdatoen (TESTDATE) " +
+                           isoDate(record.personal.TESTDATE),
+                       MessageIcon::Warning, MessageButtons::Ok);
+        return false;
     }
     if (!haveId)
         record.personal.ID = personalDataId != 0 ? personalDataId : rowNumber;

@@ -1,6 +1,7 @@
 // vendrox-score's input: tab-separated UTF-8 text whose header names TESTPERSON and TESTDATA columns by their
 // database names, in any order and any subset. Every refusal is one message naming the line, the column, the
-// value and what is valid.
+// value (escaped: printable ASCII as it is, other bytes as \xNN; a refused text is not repeated, it may be a
+// person's name) and what is valid.
 #pragma once
 
 #include <bitset>

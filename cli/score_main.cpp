@@ -1,7 +1,8 @@
 // vendrox-score: batch scoring of tab-separated raw scores, written as the data export's lines.
 //
 // Exit status: 0 every row scored, 1 some input refused (each refusal is reported on standard error), 2 usage
-// error, unreadable input or a database that cannot be opened.
+// error, unreadable input or a database that cannot be opened, 3 a norm row missing or a lookup failed (what could
+// be scored is written all the same; a score that needed the missing row is 0).
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -57,8 +58,9 @@ const OptionSpec kOptions[] = {
      [](ScoreOptions& o, const char* v) { score::setDiscrepancyIq(o.discrepancies, v); }},
     {"--method", "predicted|simple", "with --discrepancies: the ability-memory method (default predicted)",
      [](ScoreOptions& o, const char* v) { score::setDiscrepancyMethod(o.discrepancies, v); }},
-    {"--significance", "own|whole", "with --discrepancies: critical values of the own age group or the whole sample "
-                                    "(default own)",
+    {"--significance", "own|whole",
+     "with --discrepancies: critical values of the own age group or the whole sample "
+     "(default own)",
      [](ScoreOptions& o, const char* v) { score::setDiscrepancySignificance(o.discrepancies, v); }},
     {"--help", nullptr, "show this help", [](ScoreOptions& o, const char*) { o.help = true; }},
 };
@@ -69,6 +71,12 @@ void printUsage(FILE* out)
                       "Scores the tests of FILE (standard input when absent or \"-\"): tab-separated UTF-8 text whose\n"
                       "header names TESTPERSON and TESTDATA columns (BORNDATE and TESTDATE required, YYYY-MM-DD).\n"
                       "Writes the data export's header and one line per test (181 columns) to standard output.\n\n"
+                      "exit status:\n"
+                      "  0  every row scored\n"
+                      "  1  some rows refused (each named on standard error), the others scored\n"
+                      "  2  usage error, unreadable input or output, or a database that cannot be opened\n"
+                      "  3  a norm row missing or a database lookup failed while scoring (the rows are written;\n"
+                      "     a score that needed the missing row is 0); takes precedence over 1\n\n"
                       "options:\n");
     for (const OptionSpec& option : kOptions) {
         std::string name = option.name;
@@ -115,6 +123,25 @@ bool parseArguments(int argc, char** argv, ScoreOptions& options, std::string& i
     return true;
 }
 
+// Passes every message on and counts them, so that the scoring's reports of missing norm rows and failed lookups
+// can decide the exit status.
+class CountingMessenger : public Messenger
+{
+public:
+    explicit CountingMessenger(Messenger& inner) : m_inner(inner) {}
+    MessageAnswer show(const std::string& caption, const std::string& text, MessageIcon icon,
+                       MessageButtons buttons) override
+    {
+        ++m_count;
+        return m_inner.show(caption, text, icon, buttons);
+    }
+    int count() const { return m_count; }
+
+private:
+    Messenger& m_inner;
+    int m_count = 0;
+};
+
 bool flushOutput(std::string& buffer)
 {
     if (!buffer.empty() && std::fwrite(buffer.data(), 1, buffer.size(), stdout) != buffer.size())
@@ -128,7 +155,8 @@ bool flushOutput(std::string& buffer)
 int main(int argc, char** argv)
 {
     disableCoreDumps(); // memory holds person data
-    StderrMessenger messenger("vendrox-score: ");
+    StderrMessenger stderrMessenger("vendrox-score: ");
+    CountingMessenger messenger(stderrMessenger);
     ScoreOptions options;
     std::string inputPath;
     if (!parseArguments(argc, argv, options, inputPath)) {
@@ -141,8 +169,9 @@ int main(int argc, char** argv)
     }
     // An empty key is no group either: it is refused, not taken as "each person's own group".
     if (options.groupKey && !isNormGroupKey(*options.groupKey)) {
-        std::fprintf(stderr, "vendrox-score: unknown norm group '%s'; use \"Ålder 16-17\" ... \"Ålder 85-89\" "
-                             "(the age groups of the norm tables) or \"Referensgrupp\"\n",
+        std::fprintf(stderr,
+                     "vendrox-score: unknown norm group '%s'; use \"Ålder 16-17\" ... \"Ålder 85-89\" "
+                     "(the age groups of the norm tables) or \"Referensgrupp\"\n",
                      options.groupKey->c_str());
         return 2;
     }
@@ -210,6 +239,7 @@ int main(int argc, char** argv)
     appendEncodedLine(output, fields, encoding);
 
     bool refused = false;
+    bool lookupFailed = false;
     int lineNumber = 1;
     int rowNumber = 0;
     TestRecord record;
@@ -222,6 +252,8 @@ int main(int argc, char** argv)
             refused = true;
             continue;
         }
+        // Whatever scoring and the discrepancy lookups report is a missing norm row or a failed lookup.
+        const int reportedBefore = messenger.count();
         if (!options.groupKey)
             ScoreTest(record, norms, messenger);
         else
@@ -233,6 +265,7 @@ int main(int argc, char** argv)
             appendExportRecord(fields, record, selection, lineOptions);
             appendEncodedLine(output, fields, encoding);
         }
+        lookupFailed = lookupFailed || messenger.count() != reportedBefore;
         if (output.size() >= (1u << 16) && !flushOutput(output)) {
             std::fprintf(stderr, "vendrox-score: writing the output failed: %s\n", std::strerror(errno));
             return 2;
@@ -246,5 +279,5 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "vendrox-score: writing the output failed: %s\n", std::strerror(errno));
         return 2;
     }
-    return refused ? 1 : 0;
+    return lookupFailed ? 3 : refused ? 1 : 0;
 }

@@ -1,6 +1,7 @@
 #include "scoring/test_record.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "support/clock.h"
 
@@ -98,54 +99,36 @@ bool rawValueAccepted(int field, int32_t value)
 }
 
 const std::array<const char*, kOrdinarieCount> kOrdinarieKeys = {
-    "LM I Återgivn",
-    "A I Igenkänn",
-    "OP I Återgivn",
-    "FI Återgivn",
-    "Bok-siff-serier",
-    "Blockrep",
-    "LM II Återgivn",
-    "A II Igenkänn",
-    "OP II Återgivn",
-    "F II Återgivn",
-    "Förd aud igenkänn"
-};
+    "LM I Återgivn",  "A I Igenkänn",  "OP I Återgivn",  "FI Återgivn",   "Bok-siff-serier",  "Blockrep",
+    "LM II Återgivn", "A II Igenkänn", "OP II Återgivn", "F II Återgivn", "Förd aud igenkänn"};
 
 const std::array<const char*, kAPDeltestCount> kAPDeltestKeys = {
-    "LM I I:a återgivn",
-    "LM I Inlärning",
-    "OP I:a Återgivn",
-    "OP I Inlärning",
-    "LM II Retent %",
-    "OP II Retent %"
-};
+    "LM I I:a återgivn", "LM I Inlärning", "OP I:a Återgivn", "OP I Inlärning", "LM II Retent %", "OP II Retent %"};
 
 // Slots 0 and 21 have no norm key: they hold cumulative percentages.
-const std::array<const char*, kTMCount> kTMKeys = {
-    "",
-    "LM I Tema",
-    "OL I I:a återgivn",
-    "OL I Återgivn",
-    "OL I Inlärning",
-    "OL I Kontrast 1",
-    "OL I Kontrast 2",
-    "VR I Återgivn",
-    "Blockrep Fram",
-    "Blockrep Bak",
-    "Mental kontroll",
-    "Siffer-repetition",
-    "LM II Tema",
-    "A II Retent %",
-    "F II Retent %",
-    "OL II Återgivn",
-    "OL II Igenkänn",
-    "OL II Retent %",
-    "VR II Återgivn",
-    "VR II Igenkänn",
-    "VR II Kopiering",
-    "",
-    "VR II Retent %"
-};
+const std::array<const char*, kTMCount> kTMKeys = {"",
+                                                   "LM I Tema",
+                                                   "OL I I:a återgivn",
+                                                   "OL I Återgivn",
+                                                   "OL I Inlärning",
+                                                   "OL I Kontrast 1",
+                                                   "OL I Kontrast 2",
+                                                   "VR I Återgivn",
+                                                   "Blockrep Fram",
+                                                   "Blockrep Bak",
+                                                   "Mental kontroll",
+                                                   "Siffer-repetition",
+                                                   "LM II Tema",
+                                                   "A II Retent %",
+                                                   "F II Retent %",
+                                                   "OL II Återgivn",
+                                                   "OL II Igenkänn",
+                                                   "OL II Retent %",
+                                                   "VR II Återgivn",
+                                                   "VR II Igenkänn",
+                                                   "VR II Kopiering",
+                                                   "",
+                                                   "VR II Retent %"};
 
 namespace {
 
@@ -168,13 +151,11 @@ std::array<const char*, kNormMeasureCount> makeNormMeasureKeys()
 
 const std::array<const char*, kNormMeasureCount> kNormMeasureKeys = makeNormMeasureKeys();
 
-const std::array<const char*, kPrimaryIndexCount> kPrimaryIndexKeys = {
-    "OAM", "OVM", "OM", "FAM", "FVM", "FAI", "GM", "AM"
-};
+const std::array<const char*, kPrimaryIndexCount> kPrimaryIndexKeys = {"OAM", "OVM", "OM", "FAM",
+                                                                       "FVM", "FAI", "GM", "AM"};
 
-const std::array<const char*, kAPIndexCount> kAPIndexKeys = {
-    "InlärningFörstaFörsöket", "Inlärningskurva", "Retentionsprocent", "Framplockning"
-};
+const std::array<const char*, kAPIndexCount> kAPIndexKeys = {"InlärningFörstaFörsöket", "Inlärningskurva",
+                                                             "Retentionsprocent", "Framplockning"};
 
 void ResetTestRecord(TestRecord& record, const Date& today)
 {
@@ -187,6 +168,33 @@ Date todayDate()
 {
     CalendarDate d = Clock::today();
     return Date{static_cast<int16_t>(d.year), static_cast<uint16_t>(d.month), static_cast<uint16_t>(d.day)};
+}
+
+bool isValidDate(const Date& date)
+{
+    if (date.year < kFirstValidYear || date.month < 1 || date.month > 12 || date.day < 1)
+        return false;
+    static constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const int year = date.year;
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    const int days = date.month == 2 && leap ? 29 : kDays[date.month - 1];
+    return date.day <= days;
+}
+
+bool dateBefore(const Date& a, const Date& b)
+{
+    if (a.year != b.year)
+        return a.year < b.year;
+    if (a.month != b.month)
+        return a.month < b.month;
+    return a.day < b.day;
+}
+
+std::string dateDisplayText(const Date& date)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%02d.%02d.%04d", int(date.day), int(date.month), int(date.year));
+    return text;
 }
 
 } // namespace vendrox

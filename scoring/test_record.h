@@ -251,4 +251,14 @@ void ResetTestRecord(TestRecord& record, const Date& today);
 // Today's date from the program's clock.
 Date todayDate();
 
+// The first year a birth or test date may have.
+inline constexpr int kFirstValidYear = 1900;
+// Whether date is a day of the calendar from kFirstValidYear on (not 0-0-0, not day 32, not 29 February of a common
+// year).
+bool isValidDate(const Date& date);
+// Whether a comes before b.
+bool dateBefore(const Date& a, const Date& b);
+// A date as people read it: "DD.MM.YYYY".
+std::string dateDisplayText(const Date& date);
+
 } // namespace vendrox

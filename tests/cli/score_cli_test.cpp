@@ -161,9 +161,9 @@ TEST_F(ScoreCliTest, BadRowsAreReportedAndSkippedTheOthersScored)
         {"0\tA\t1950-06-15\t2004-03-05\t1\t1\t1\t1\t1\t1\t1\t1\t1\t1\t1",
          "linje 2, kolonne ID: verdien «0» er utenfor gyldig område (1-2147483647)"},
         {"1\t" + std::string(50, 'a') + "\t1950-06-15\t2004-03-05\t1\t1\t1\t1\t1\t1\t1\t1\t1\t1\t1",
-         "er for lang (gyldig: høyst 49 tegn)"},
+         "er for lang: 50 tegn (gyldig: høyst 49 tegn)"},
         {"1\tΩ\t1950-06-15\t2004-03-05\t1\t1\t1\t1\t1\t1\t1\t1\t1\t1\t1",
-         "linje 2, kolonne NAMN: verdien «Ω» har tegn som ikke finnes i tegnsettet"},
+         "linje 2, kolonne NAMN: teksten har tegn som ikke finnes i tegnsettet"},
         {"1\tA\t1950-06-15\t2004-03-05\t1\t1", "linje 2: 6 felt, men overskriften har 15"},
     };
     const std::string good = "9\tB\t1960-01-01\t2004-03-05\t1\t1\t1\t1\t1\t1\t1\t1\t1\t1\t1\n";
@@ -180,6 +180,73 @@ TEST_F(ScoreCliTest, BadRowsAreReportedAndSkippedTheOthersScored)
     }
 }
 
+TEST_F(ScoreCliTest, MistypedImpossibleAndReversedDatesAreRefused)
+{
+    struct Case
+    {
+        const char* born;
+        const char* test;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"0123-10-32", "2004-03-05", "kolonne BORNDATE: verdien «0123-10-32» er ikke en gyldig dato"},
+        {"1950-06-15", "2004-13-01", "kolonne TESTDATE: verdien «2004-13-01» er ikke en gyldig dato"},
+        {"1950-06-15", "2004-00-10", "kolonne TESTDATE: verdien «2004-00-10» er ikke en gyldig dato"},
+        {"1899-12-31", "2004-03-05", "kolonne BORNDATE: verdien «1899-12-31» er ikke en gyldig dato"},
+        {"0000-00-00", "2004-03-05", "kolonne BORNDATE: verdien «0000-00-00» er ikke en gyldig dato"},
+        {"1900-02-29", "2004-03-05", "kolonne BORNDATE: verdien «1900-02-29» er ikke en gyldig dato"},
+        {"2004-03-06", "2004-03-05",
+         "linje 2: fødselsdatoen (BORNDATE) 2004-03-06 er etter testdatoen (TESTDATE) 2004-03-05"},
+        {"2010-01-01", "2004-03-05",
+         "linje 2: fødselsdatoen (BORNDATE) 2010-01-01 er etter testdatoen (TESTDATE) 2004-03-05"},
+    };
+    const std::string good = "9\tB\t2000-02-29\t2004-03-05\t1\t1\t1\t1\t1\t1\t1\t1\t1\t1\t1\n";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.born + std::string(" ") + c.test);
+        const std::string row = std::string("1\tA\t") + c.born + "\t" + c.test + "\t1\t1\t1\t1\t1\t1\t1\t1\t1\t1\t1\n";
+        RunResult r = run(dbArgs(), kHeader + row + good);
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        const std::vector<std::string> out = splitLines(r.out, "\r\n");
+        ASSERT_EQ(out.size(), 2u);
+        EXPECT_EQ(splitFields(out[1])[NID], "9");
+    }
+    // Born on the day of the test: age 0, scored.
+    RunResult r = run(dbArgs(), kHeader + "1\tA\t2004-03-05\t2004-03-05\t1\t1\t1\t1\t1\t1\t1\t1\t1\t1\t1\n");
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+}
+
+TEST_F(ScoreCliTest, ControlCharactersAreRefusedAndNeverEchoed)
+{
+    struct Case
+    {
+        std::string name;
+        std::string raw;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {"Kari\rNordmann", "1", "linje 2, kolonne NAMN: teksten har et kontrolltegn (\\x0D) i tegn 5"},
+        {"Kari\x1b]0;owned\x07", "1", "linje 2, kolonne NAMN: teksten har et kontrolltegn (\\x1B) i tegn 5"},
+        {"Kari\x7f", "1", "linje 2, kolonne NAMN: teksten har et kontrolltegn (\\x7F) i tegn 5"},
+        {std::string("Kari\0", 5), "1", "linje 2, kolonne NAMN: teksten har et kontrolltegn (\\x00) i tegn 5"},
+        {"Kari", "1\x1b[2J", "kolonne LM_I_A_Enhet: verdien «1\\x1B[2J» er ikke et heltall"},
+        {"Kari", "\xc3\xa5\xc2\x9b", "kolonne LM_I_A_Enhet: verdien «\\xC3\\xA5\\xC2\\x9B» er ikke et heltall"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        const std::string row =
+            "1\t" + c.name + "\t1950-06-15\t2004-03-05\t" + c.raw + "\t1\t1\t1\t1\t1\t1\t1\t1\t1\t1\n";
+        RunResult r = run(dbArgs(), kHeader + row);
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find("Kari"), std::string::npos) << "a refused text is not repeated";
+        for (char control : r.err.substr(0, r.err.size() - 1))
+            EXPECT_GE(static_cast<unsigned char>(control), 0x20) << r.err;
+        EXPECT_EQ(r.err.find('\x7f'), std::string::npos);
+        EXPECT_EQ(splitLines(r.out, "\r\n").size(), 1u); // the header only
+    }
+}
+
 TEST_F(ScoreCliTest, ABadHeaderRefusesTheWholeInput)
 {
     const std::pair<std::string, std::string> cases[] = {
@@ -187,6 +254,7 @@ TEST_F(ScoreCliTest, ABadHeaderRefusesTheWholeInput)
          "vendrox-score: linje 1, kolonne 5: ukjent kolonnenavn «LM_I_A_Enhat»"},
         {"ID\tBORNDATE\tLM_I_A_Enhet\n", "vendrox-score: linje 1: kolonnen TESTDATE mangler"},
         {"BORNDATE\tTESTDATE\tBSS\tBSS\n", "vendrox-score: linje 1, kolonne 4: kolonnen «BSS» finnes mer enn én gang"},
+        {"ID\tBORNDATE\tTESTDATE\tLM\x1b[2J\n", "vendrox-score: linje 1, kolonne 4: ukjent kolonnenavn «LM\\x1B[2J»"},
         {"", "vendrox-score: linje 1: overskriften mangler"},
     };
     for (const auto& [header, message] : cases) {
@@ -204,11 +272,39 @@ TEST_F(ScoreCliTest, AMissingNormRowIsReportedAndScoredZero)
 {
     fixture.exec("DELETE FROM NORMER WHERE DELSKALA='Blockrep' AND DELGRUPP='Ålder 45-54'");
     RunResult r = run(dbArgs(), kHeader + "1\tA\t1950-06-15\t2004-03-05\t1\t1\t1\t1\t1\t1\t1\t1\t1\t5\t6\n");
-    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.exitCode, 3); // written, but not a success
     EXPECT_EQ(r.err, "vendrox-score: Standardgrupp Blockrep Ålder 45-54 finns inte.\n");
     const std::vector<std::string> out = splitLines(r.out, "\r\n");
     ASSERT_EQ(out.size(), 2u);
     EXPECT_EQ(splitFields(out[1])[SP_Blockrep], "0");
+}
+
+TEST_F(ScoreCliTest, ExitStatusTellsRefusedRowsFromMissingNorms)
+{
+    const std::string good = "1\tA\t1950-06-15\t2004-03-05\t1\t1\t1\t1\t1\t1\t1\t1\t1\t5\t6\n";
+    const std::string bad = "2\tB\t1950-06-15\t2004-03-05\tx\t1\t1\t1\t1\t1\t1\t1\t1\t5\t6\n";
+    struct Case
+    {
+        bool normMissing;
+        std::string rows;
+        int exitCode;
+    };
+    const Case cases[] = {
+        {false, good, 0},
+        {false, good + bad, 1},
+        {true, good, 3},
+        {true, good + bad, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.exitCode);
+        if (c.normMissing)
+            fixture.exec("DELETE FROM NORMER WHERE DELSKALA='Blockrep' AND DELGRUPP='Ålder 45-54'");
+        RunResult r = run(dbArgs(), kHeader + c.rows);
+        EXPECT_EQ(r.exitCode, c.exitCode) << r.err;
+        EXPECT_EQ(splitLines(r.out, "\r\n").size(), 2u); // the good row is written in every case
+    }
+    RunResult help = run({"--help"}, "");
+    EXPECT_NE(help.out.find("  3  a norm row missing"), std::string::npos) << help.out;
 }
 
 TEST_F(ScoreCliTest, UsageAndDatabaseFailures)

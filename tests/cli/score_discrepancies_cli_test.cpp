@@ -212,6 +212,15 @@ TEST_F(ScoreDiscrepanciesCliTest, WritesCodePage1252WithCrlfByDefault)
     EXPECT_EQ(lines[0], kHeader);
 }
 
+TEST_F(ScoreDiscrepanciesCliTest, AFailedLookupIsNotASuccess)
+{
+    ASSERT_EQ(run({"--discrepancies"}).exitCode, 0);
+    fixture.exec("DROP TABLE B1");
+    const RunResult r = run({"--discrepancies"});
+    EXPECT_EQ(r.exitCode, 3);
+    EXPECT_NE(r.err.find("B1"), std::string::npos) << r.err;
+}
+
 TEST_F(ScoreDiscrepanciesCliTest, RefusesFaultyOptionsBeforeReadingAnything)
 {
     struct Case
