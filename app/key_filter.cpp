@@ -4,6 +4,8 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 
+#include <algorithm>
+
 namespace vendrox {
 
 namespace {
@@ -56,7 +58,7 @@ bool keyAccepted(KeyClass kind, const QKeyEvent& event, const QLineEdit& field)
         return key == Qt::Key_Space || key == Qt::Key_V || key == Qt::Key_H || key == Qt::Key_A || key == Qt::Key_O;
     case KeyClass::Digits:
     case KeyClass::SignedDigits:
-        // Copy, cut, paste and undo stay usable; what they bring in is read by the fields' reading rule.
+        // Copy, cut, paste and undo stay usable; the field's validator refuses a paste that is not digits.
         if (event.modifiers() & Qt::ControlModifier)
             return true;
         if (isDigitKey(key))
@@ -117,10 +119,45 @@ QValidator::State Cp1252Validator::validate(QString& input, int&) const
     return fitsCodePage1252(input) ? Acceptable : Invalid;
 }
 
-QValidator::State UpperCaseValidator::validate(QString& input, int&) const
+bool entryTextAllowed(KeyClass kind, const QString& text, int maxChars)
 {
-    input = input.toUpper();
-    return Acceptable;
+    if (text.size() > maxChars)
+        return false;
+    auto only = [&text](auto allowed) { return std::all_of(text.begin(), text.end(), allowed); };
+    auto digit = [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); };
+    switch (kind) {
+    case KeyClass::Any:
+        return fitsCodePage1252(text);
+    case KeyClass::Date:
+        return only([&](QChar c) { return digit(c) || c == QLatin1Char(' '); });
+    case KeyClass::Sex:
+        return only([](QChar c) { return QStringLiteral("KkMm ").contains(c); });
+    case KeyClass::Handedness:
+        return only([](QChar c) { return QStringLiteral("VvHhAaOo ").contains(c); });
+    case KeyClass::Digits:
+        return only(digit);
+    case KeyClass::SignedDigits:
+        return std::all_of(text.begin() + (text.startsWith(QLatin1Char('-')) ? 1 : 0), text.end(), digit);
+    }
+    return false;
+}
+
+QValidator::State EntryValidator::validate(QString& input, int&) const
+{
+    return entryTextAllowed(m_kind, input, m_max) ? Acceptable : Invalid;
+}
+
+void capitalizeTyping(QLineEdit* field)
+{
+    // textEdited comes from the user's edits only, never from setText().
+    QObject::connect(field, &QLineEdit::textEdited, field, [field](const QString& typed) {
+        const QString upper = typed.toUpper();
+        if (upper == typed)
+            return;
+        const int cursor = field->cursorPosition();
+        field->setText(upper);
+        field->setCursorPosition(cursor);
+    });
 }
 
 } // namespace vendrox

@@ -57,13 +57,28 @@ public:
     State validate(QString& input, int& pos) const override;
 };
 
-// Turns typed letters into capitals.
-class UpperCaseValidator : public QValidator
+// What may stand in a field of the given kind, however it got there (typed, pasted or dropped): at most maxChars
+// characters, and for the narrow kinds only their characters (raw scores: digits; IQ scores: digits after an optional
+// leading minus; dates: digits and blanks; sex and handedness: their letters in either case and a blank). Free text
+// must fit code page 1252.
+bool entryTextAllowed(KeyClass kind, const QString& text, int maxChars);
+
+// Refuses every change that would make a field's text not allowed. It never rewrites a text, and what the program
+// sets with setText() is shown whole even when it is not allowed: the length limit applies to typing, and the
+// screen's check refuses a stored value that is out of range as it refuses a typed one.
+class EntryValidator : public QValidator
 {
     Q_OBJECT
 public:
-    using QValidator::QValidator;
+    EntryValidator(KeyClass kind, int maxChars, QObject* parent) : QValidator(parent), m_kind(kind), m_max(maxChars) {}
     State validate(QString& input, int& pos) const override;
+
+private:
+    KeyClass m_kind;
+    int m_max;
 };
+
+// Turns typed letters of a field into capitals as they are typed; text the program sets stays as it is.
+void capitalizeTyping(QLineEdit* field);
 
 } // namespace vendrox

@@ -17,7 +17,7 @@ int main(int argc, char** argv)
     vendrox::MessageBoxMessenger messenger;
     vendrox::Program program(messenger);
     if (!program.start())
-        return 0;
+        return program.exitCode();
     messenger.setParentWindow(program.mainWindow());
     QApplication::exec();
     return 0;

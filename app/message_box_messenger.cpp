@@ -35,6 +35,8 @@ MessageAnswer MessageBoxMessenger::show(const std::string& caption, const std::s
         parent = m_parent.data();
     QMessageBox box(toIcon(icon), QString::fromStdString(caption), QString::fromStdString(text), QMessageBox::NoButton,
                     parent);
+    // Driver texts, paths and names are shown as they are, never read as markup.
+    box.setTextFormat(Qt::PlainText);
     switch (buttons) {
     case MessageButtons::Ok:
         box.setStandardButtons(QMessageBox::Ok);

@@ -7,8 +7,9 @@
 #include <QTimer>
 
 #include <algorithm>
-#include <climits>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "app/app_context.h"
 #include "app/artwork.h"
@@ -94,6 +95,19 @@ long long leadingNumber(const QString& text)
     return negative ? -value : value;
 }
 
+bool readFormDate(const QString& text, Date& date)
+{
+    if (text.size() != 8 ||
+        !std::all_of(text.begin(), text.end(), [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }))
+        return false;
+    const Date read{static_cast<int16_t>(text.mid(4, 4).toInt()), static_cast<uint16_t>(text.mid(2, 2).toInt()),
+                    static_cast<uint16_t>(text.mid(0, 2).toInt())};
+    if (!isValidDate(read))
+        return false;
+    date = read;
+    return true;
+}
+
 Date dateFromYmd(const QString& ymd)
 {
     Date d;
@@ -112,14 +126,14 @@ PersonForm::PersonForm(MainWindow& window, AppContext& context) : Screen(window,
         f->setObjectName(QStringLiteral("personField%1").arg(i));
         f->setGeometry(kFieldX, spec.y, spec.width, kFieldHeight);
         f->setFont(mainFont());
-        if (i == FieldAge)
+        if (i == FieldAge) {
             f->setReadOnly(true); // shown whole, even an age counted from year 0
-        else
-            f->setMaxLength(spec.maxChars);
+        } else {
+            // The limit holds what is typed, pasted or dropped; a stored value is shown whole, never cut.
+            f->setValidator(new EntryValidator(spec.keys, spec.maxChars, f));
+        }
         if (spec.keys == KeyClass::Sex || spec.keys == KeyClass::Handedness)
-            f->setValidator(new UpperCaseValidator(f));
-        else if (spec.keys == KeyClass::Any && i != FieldAge)
-            f->setValidator(new Cp1252Validator(f));
+            capitalizeTyping(f);
         m_keyFilter->attach(f, spec.keys);
         f->installEventFilter(this);
         m_fields[static_cast<size_t>(i)] = f;
@@ -205,14 +219,16 @@ bool PersonForm::fail(int stringId, int fieldNumber)
 bool PersonForm::ValidatePersonForm()
 {
     PersonalData& p = m_context.record().personal;
-    RavloIni ini(m_context.ravloIniPath());
+    // "ravlo.ini" gets the whole person at once, after every check has passed, so that it never holds one person's
+    // name beside another's dates.
+    std::vector<std::pair<QString, QString>> iniValues;
     auto value = [this](int number) { return field(number)->text().left(255); };
 
     const QString name = value(FieldName);
     if (name.isEmpty())
         return fail(97, FieldName);
     p.NAMN = name.toStdString();
-    ini.write(ravlo::Namn, name);
+    iniValues.emplace_back(ravlo::Namn, name);
 
     const struct
     {
@@ -230,18 +246,18 @@ bool PersonForm::ValidatePersonForm()
     for (const auto& o : optional) {
         const QString v = value(o.number);
         *o.target = v.toStdString();
-        ini.write(o.key, v);
+        iniValues.emplace_back(o.key, v);
     }
 
     const QString leader = value(FieldTestLeader);
     if (leader.isEmpty())
         return fail(98, FieldTestLeader);
     p.TESTLEDARE = leader.toStdString();
-    ini.write(ravlo::Testledare, leader);
+    iniValues.emplace_back(ravlo::Testledare, leader);
 
     const QString remark = value(FieldRemark);
     p.OTHER = remark.toStdString();
-    ini.write(ravlo::Other, remark);
+    iniValues.emplace_back(ravlo::Other, remark);
 
     const struct
     {
@@ -258,31 +274,40 @@ bool PersonForm::ValidatePersonForm()
         const QString typed = value(d.number);
         if (typed.isEmpty())
             return fail(d.emptyString, d.number);
-        const QString ymd = dateTextToYmd(typed);
-        const long long digits = leadingNumber(ymd);
-        if (digits <= 0 || digits > INT32_MAX || DoCheckIntDate(static_cast<int32_t>(digits)) != 1)
+        Date date;
+        if (!readFormDate(typed, date))
             return fail(d.invalidString, d.number);
-        *d.target = dateFromYmd(ymd);
-        ini.write(d.key, typed);
+        *d.target = date;
+        iniValues.emplace_back(d.key, typed);
+    }
+    if (dateBefore(p.TESTDATE, p.BORNDATE)) {
+        // Scored anyway, it would give a negative age read as the youngest norm group.
+        m_context.messenger().warn("Fødselsdatoen " + dateDisplayText(p.BORNDATE) + " er etter testdatoen " +
+                                   dateDisplayText(p.TESTDATE) + ". Kontroller datoene.");
+        focusField(FieldBirthDate);
+        return false;
     }
 
     const QString sex = value(FieldSex);
     if (sex != QLatin1String("M") && sex != QLatin1String("K"))
         return fail(103, FieldSex);
     p.SEX = sex == QLatin1String("M") ? 1 : 2;
-    ini.write(ravlo::Sex, sex);
+    iniValues.emplace_back(ravlo::Sex, sex);
 
     const QString hand = value(FieldHandedness);
-    if (hand.isEmpty()) {
-        p.HANDEDNESS = 0;
-        return true;
-    }
+    p.HANDEDNESS = 0;
     if (hand.size() == 1) {
         const char* at = std::strchr(kHandednessLetters, hand[0].toLatin1());
         if (at && *at)
             p.HANDEDNESS = static_cast<int32_t>(at - kHandednessLetters) + 1;
     }
-    ini.write(ravlo::Handedness, hand);
+    // Written empty too: a handedness left over from the previous person would otherwise be filled in with this one.
+    iniValues.emplace_back(ravlo::Handedness, hand);
+
+    RavloIni ini(m_context.ravloIniPath());
+    std::string error;
+    if (!ini.writeAll(iniValues, error))
+        m_context.messenger().warn(error); // the person is taken all the same; only the recall of the entries is lost
     return true;
 }
 

@@ -40,6 +40,9 @@ QString ageText(const TestAgeValue& age);
 
 // A typed DDMMYYYY text in YYYYMMDD order (characters past the text's end count as absent).
 QString dateTextToYmd(const QString& dmy);
+// A date field's text: exactly eight digits DDMMYYYY giving a day of the calendar from 1900 on. False for anything
+// else (a digit missing is never read as another date).
+bool readFormDate(const QString& text, Date& date);
 // Year, month and day of a YYYYMMDD text, each read as its leading digits (absent parts give 0).
 Date dateFromYmd(const QString& ymd);
 // The leading whole number of a text (blanks, an optional sign, digits); 0 when it does not start with one.
@@ -58,8 +61,8 @@ public:
 
     QLineEdit* field(int number) const { return m_fields.at(static_cast<size_t>(number)); }
 
-    // Checks the entries in order and takes them into the current test and "ravlo.ini"; on the first failure it
-    // shows the message, puts the focus into the field and returns false (what it wrote before stays written).
+    // Checks the entries in order and takes them into the current test; on the first failure it shows the message,
+    // puts the focus into the field and returns false. "ravlo.ini" is written once, after every check has passed.
     bool ValidatePersonForm();
     // Fills the fields from "ravlo.ini" ("?" for a missing key, empty for address and telephone).
     void FillPersonFormFromIni();

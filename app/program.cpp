@@ -29,11 +29,19 @@ Program::~Program()
 
 bool Program::start()
 {
-    m_instance = std::make_unique<SingleInstance>(m_options.lockFolder);
-    if (!m_instance->acquire())
-        return false;
-
     Messenger& messenger = m_context.messenger();
+    // Every way out below is a failure to start (exit status 1), except another copy running and a cancelled logon.
+    m_exitCode = 1;
+    m_instance = std::make_unique<SingleInstance>(m_options.lockFolder);
+    if (!m_instance->acquire()) {
+        const std::string why = m_instance->failure();
+        if (why.empty())
+            m_exitCode = 0; // another copy runs
+        else
+            messenger.show(kProgramCaption, why, MessageIcon::Error, MessageButtons::Ok);
+        return false;
+    }
+
     const QScreen* screen = QGuiApplication::primaryScreen();
     const QSize size = screen ? screen->geometry().size() : QSize();
     if (size.width() < kMinScreenWidth || size.height() < kMinScreenHeight) {
@@ -58,11 +66,14 @@ bool Program::start()
     m_context.setDemoNorms(hasDemoNorms(db));
 
     m_window = std::make_unique<MainWindow>(m_context);
-    if (!m_options.logon(db, messenger, m_window.get()))
+    if (!m_options.logon(db, messenger, m_window.get())) {
+        m_exitCode = 0;
         return false;
+    }
 
     m_window->showStartScreen();
     m_window->show();
+    m_exitCode = 0;
     return true;
 }
 

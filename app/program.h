@@ -34,8 +34,11 @@ public:
     Program& operator=(const Program&) = delete;
 
     // Runs the start-up sequence. True when the start screen is up; false when the program is to end (a copy
-    // already runs, the screen is too small, no connection, or the logon was cancelled), exit code 0 either way.
+    // already runs, the lock cannot be taken, the screen is too small, no connection, or the logon was cancelled).
     bool start();
+    // The exit status after start() returned false: 0 when another copy runs or the logon was cancelled, 1 when the
+    // program failed to start.
+    int exitCode() const { return m_exitCode; }
 
     AppContext& context() { return m_context; }
     MainWindow* mainWindow() { return m_window.get(); }
@@ -45,6 +48,7 @@ private:
     AppContext m_context;
     std::unique_ptr<SingleInstance> m_instance;
     std::unique_ptr<MainWindow> m_window;
+    int m_exitCode = 0;
 };
 
 } // namespace vendrox

@@ -35,7 +35,7 @@ QString RavloIni::read(const QString& key, const QString& fallback) const
     return value.toString().left(kMaxValueChars);
 }
 
-void RavloIni::write(const QString& key, const QString& value)
+void RavloIni::createOwnerOnly()
 {
     // Create the file owner-only before the first byte of personal data goes into it.
     if (!QFileInfo::exists(m_path)) {
@@ -44,9 +44,28 @@ void RavloIni::write(const QString& key, const QString& value)
         if (file.open(QIODevice::WriteOnly))
             file.setPermissions(kOwnerOnly);
     }
+}
+
+void RavloIni::write(const QString& key, const QString& value)
+{
+    createOwnerOnly();
     m_settings->setValue(kSection + key, value);
     m_settings->sync();
     restrictPermissions();
+}
+
+bool RavloIni::writeAll(const std::vector<std::pair<QString, QString>>& values, std::string& error)
+{
+    createOwnerOnly();
+    for (const auto& [key, value] : values)
+        m_settings->setValue(kSection + key, value);
+    m_settings->sync(); // one write of the whole file, through a temporary file beside it
+    restrictPermissions();
+    if (m_settings->status() == QSettings::NoError)
+        return true;
+    error = "Opplysningene om testpersonen kunne ikke lagres i " + m_path.toStdString() +
+            " (filen kan ikke skrives). De kan ikke hentes fram igjen med Alt+S.";
+    return false;
 }
 
 void RavloIni::restrictPermissions()

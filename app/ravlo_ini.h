@@ -5,6 +5,9 @@
 #include <QString>
 
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 class QSettings;
 
@@ -25,8 +28,12 @@ public:
     QString read(const QString& key, const QString& fallback) const;
     // Writes one key of section "PD"; the file is written at once.
     void write(const QString& key, const QString& value);
+    // Writes the keys of section "PD" together in one write of the file. On failure fills error with a message
+    // naming the file and returns false.
+    bool writeAll(const std::vector<std::pair<QString, QString>>& values, std::string& error);
 
 private:
+    void createOwnerOnly();
     void restrictPermissions();
 
     QString m_path;

@@ -99,8 +99,15 @@ int32_t readRawEntry(const QString& text)
 
 bool rawEntryAcceptable(const QString& text, int32_t maximum)
 {
+    if (text.isEmpty())
+        return true;
+    // Digits only, after an optional minus that must lead some ("-" alone is not a number, and never an IQ of 0).
+    const QStringView digits = QStringView(text).mid(text.startsWith(QLatin1Char('-')) ? 1 : 0);
+    const auto digit = [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); };
+    if (digits.isEmpty() || !std::all_of(digits.begin(), digits.end(), digit))
+        return false;
     const int32_t value = readRawEntry(text);
-    return value == MissingScore || (!text.isEmpty() && value >= 0 && value <= maximum);
+    return value == MissingScore || (value >= 0 && value <= maximum);
 }
 
 RawScorePage::RawScorePage(MainWindow& window, AppContext& context, int page)
@@ -115,9 +122,12 @@ RawScorePage::RawScorePage(MainWindow& window, AppContext& context, int page)
         f->setGeometry(spec.x, spec.y, spec.iq ? 30 : 25, 25);
         f->setAlignment(Qt::AlignRight);
         f->setFont(mainFont());
-        f->setMaxLength(spec.iq ? 3 : 2);
+        // The length limit is the validator's: it holds what is typed, pasted or dropped, while a stored value is
+        // shown whole (a stored 100 in a two-digit field stays 100, and the check refuses it).
+        const KeyClass kind = spec.iq ? KeyClass::SignedDigits : KeyClass::Digits;
+        f->setValidator(new EntryValidator(kind, spec.iq ? 3 : 2, f));
         f->setText(numberText(test[spec.recordField]));
-        m_keyFilter->attach(f, spec.iq ? KeyClass::SignedDigits : KeyClass::Digits);
+        m_keyFilter->attach(f, kind);
         f->installEventFilter(this);
         m_fields.push_back(f);
     }

@@ -29,7 +29,8 @@ const std::vector<RawEntryField>& rawEntryFields(int page);
 
 // A field's value by the reading rule: empty is -99; else the text's leading whole number (0 when it has none).
 int32_t readRawEntry(const QString& text);
-// Whether a field's text is acceptable: a value from 0 to the maximum in a non-empty text, or -99.
+// Whether a field's text is acceptable: empty, or digits (after a leading minus: -99) giving a value from 0 to the
+// maximum or -99. Anything else ("-" alone, letters, blanks) is refused, never read as 0.
 bool rawEntryAcceptable(const QString& text, int32_t maximum);
 
 class RawScorePage : public Screen

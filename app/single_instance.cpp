@@ -30,4 +30,19 @@ bool SingleInstance::acquire()
     return m_lock->tryLock(0);
 }
 
+std::string SingleInstance::failure() const
+{
+    switch (m_lock->error()) {
+    case QLockFile::NoError:
+    case QLockFile::LockFailedError:
+        return {};
+    case QLockFile::PermissionError:
+        return "Programmet kan ikke starte: låsefilen " + m_lock->fileName().toStdString() +
+               " kan ikke opprettes (ingen skrivetilgang til mappen).";
+    case QLockFile::UnknownError:
+        break;
+    }
+    return "Programmet kan ikke starte: låsefilen " + m_lock->fileName().toStdString() + " kan ikke opprettes.";
+}
+
 } // namespace vendrox

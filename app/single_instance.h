@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <memory>
+#include <string>
 
 class QLockFile;
 
@@ -18,8 +19,11 @@ public:
     SingleInstance(const SingleInstance&) = delete;
     SingleInstance& operator=(const SingleInstance&) = delete;
 
-    // Takes the lock; false when another copy holds it. The lock is held until this object goes.
+    // Takes the lock; false when another copy holds it or the lock file cannot be made (see failure()). The lock is
+    // held until this object goes.
     bool acquire();
+    // After a failed acquire(): empty when another copy holds the lock, else why the lock could not be taken.
+    std::string failure() const;
 
     static QString lockFileName() { return QStringLiteral("VendroxBrennvik.lock"); }
     static QString defaultFolder();

@@ -226,5 +226,63 @@ TEST_F(FlowTest, DemoNormsAreFlaggedOnTheStartScreen)
     EXPECT_LT(corner.green(), 40);
 }
 
+// A stored test reopened for a change: the screens show what is stored, whole, and the checks judge it as typed.
+TEST_F(FlowTest, AStoredTestIsReopenedWholeAndItsOutOfRangeScoreRefused)
+{
+    const std::string telephone = "+47 22 33 44 55 / 900 11 222 3"; // 30 characters; the field takes 20 typed
+    ASSERT_EQ(telephone.size(), 30u);
+    TestRecord stored;
+    ResetTestRecord(stored, Date{2024, 3, 14});
+    stored.personal.NAMN = "Kari Nordmann";
+    stored.personal.TELEFON = telephone;
+    stored.personal.TESTLEDARE = "Ola Hansen";
+    stored.personal.BORNDATE = Date{1950, 6, 15};
+    stored.personal.SEX = 2;
+    stored.test[LM_I_A_Enhet] = 100; // the field takes 2 digits, the range is 0-25
+    stored.test[Glaumor_HIK] = 1000; // the IQ field takes 3 characters
+    ASSERT_TRUE(context().store().storeNewTest(stored));
+
+    ASSERT_TRUE(context().store().loadTest(stored.personal.ID, record()));
+    context().setSaveMode(SaveMode::Update);
+    window->showPersonForm();
+    settle();
+    ASSERT_EQ(state(), ScreenState::PersonForm);
+    EXPECT_EQ(form()->field(FieldTelephone)->text().toStdString(), telephone);
+    click(2);
+    ASSERT_EQ(state(), ScreenState::RawPage1);
+    EXPECT_TRUE(takeMessages().empty());
+    EXPECT_EQ(record().personal.TELEFON, telephone);
+
+    const int lmField = 1; // Historie A Gjenkalling Enhetspoeng
+    ASSERT_EQ(rawEntryFields(1)[lmField].recordField, LM_I_A_Enhet);
+    EXPECT_EQ(rawPage()->field(lmField)->text(), QStringLiteral("100"));
+    click(2);
+    EXPECT_EQ(state(), ScreenState::RawPage1);
+    EXPECT_EQ(takeMessages().size(), 1u);
+    EXPECT_EQ(focused(), rawPage()->field(lmField));
+
+    typeInto(rawPage()->field(lmField), QStringLiteral("25"));
+    click(2);
+    ASSERT_EQ(state(), ScreenState::RawPage2);
+    EXPECT_EQ(rawPage()->field(30)->text(), QStringLiteral("1000"));
+    click(2);
+    EXPECT_EQ(state(), ScreenState::RawPage2);
+    EXPECT_EQ(takeMessages().size(), 1u);
+    typeInto(rawPage()->field(30), QStringLiteral("100"));
+    click(2);
+    ASSERT_EQ(state(), ScreenState::Results);
+
+    // The update wrote the telephone back whole and nothing new.
+    EXPECT_EQ(countRows("TESTPERSON"), 1);
+    Statement stmt(context().database());
+    std::string read;
+    ASSERT_TRUE(stmt.execDirect("SELECT TELEFON FROM TESTPERSON"));
+    ASSERT_EQ(stmt.fetch(), FetchResult::Row);
+    ASSERT_TRUE(stmt.getText(1, read));
+    EXPECT_EQ(read, telephone);
+    EXPECT_EQ(storedRaw("LM_I_A_Enhet"), 25);
+    EXPECT_EQ(storedRaw("Glaumor_HIK"), 100);
+}
+
 } // namespace
 } // namespace vendrox::testing

@@ -1,6 +1,7 @@
 // The person form: its checks in order, "ravlo.ini", the key filter, the moves and the age display.
 #include "app_fixture.h"
 
+#include <QDir>
 #include <QFile>
 #include <QKeyEvent>
 #include <QSettings>
@@ -55,9 +56,7 @@ TEST_F(PersonFormTest, ChecksRunInOrderWithTheirMessagesAndFocus)
     typeInto(field(FieldName), QStringLiteral("Kari"));
     typeInto(field(FieldAddress), QStringLiteral("Storgata 1"));
     expectStop(98, FieldTestLeader);
-    EXPECT_EQ(iniValue("Namn"), QStringLiteral("Kari"));
-    EXPECT_EQ(iniValue("TestadVid"), QString()); // empty texts are written too
-    EXPECT_EQ(iniValue("Testledare"), QStringLiteral("<missing>"));
+    EXPECT_FALSE(QFile::exists(iniPath())); // nothing is written before the whole form passes
 
     typeInto(field(FieldTestLeader), QStringLiteral("Ola"));
     typeInto(field(FieldTestDate), QString());
@@ -72,9 +71,7 @@ TEST_F(PersonFormTest, ChecksRunInOrderWithTheirMessagesAndFocus)
     expectStop(102, FieldBirthDate);
     typeInto(field(FieldBirthDate), QStringLiteral("15061950"));
     expectStop(103, FieldSex);
-    EXPECT_EQ(iniValue("TestDate"), QStringLiteral("29022012"));
-    EXPECT_EQ(iniValue("BornDate"), QStringLiteral("15061950"));
-    EXPECT_EQ(iniValue("Sex"), QStringLiteral("<missing>"));
+    EXPECT_FALSE(QFile::exists(iniPath()));
 
     typeInto(field(FieldSex), QStringLiteral("M"));
     click(2);
@@ -88,11 +85,110 @@ TEST_F(PersonFormTest, ChecksRunInOrderWithTheirMessagesAndFocus)
     EXPECT_EQ(p.BORNDATE, (Date{1950, 6, 15}));
     EXPECT_EQ(p.SEX, 1);
     EXPECT_EQ(p.HANDEDNESS, 0);
+    EXPECT_EQ(iniValue("Namn"), QStringLiteral("Kari"));
+    EXPECT_EQ(iniValue("TestadVid"), QString()); // empty texts are written too
+    EXPECT_EQ(iniValue("TestDate"), QStringLiteral("29022012"));
+    EXPECT_EQ(iniValue("BornDate"), QStringLiteral("15061950"));
     EXPECT_EQ(iniValue("Sex"), QStringLiteral("M"));
-    EXPECT_EQ(iniValue("Handedness"), QStringLiteral("<missing>")); // an empty handedness is not written
+    // Written empty too, so that a handedness of the previous person is not filled in with this one.
+    EXPECT_EQ(iniValue("Handedness"), QString());
     EXPECT_EQ(QFile::permissions(iniPath()) &
                   (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup | QFileDevice::WriteOther),
               QFileDevice::Permissions());
+}
+
+TEST_F(PersonFormTest, MistypedImpossibleAndReversedDatesAreRefused)
+{
+    fillPersonForm();
+    struct Case
+    {
+        const char* test;
+        const char* born;
+        int stringId; // 0: the birth date after the test date
+        int fieldNumber;
+    };
+    const Case cases[] = {
+        {"14062005", "0101195", 101, FieldBirthDate},   // a digit missing: not 1950-10-01
+        {"14062005", "32100123", 101, FieldBirthDate},  // day 32 of year 123
+        {"14062005", "01011899", 101, FieldBirthDate},  // before 1900
+        {"14062005", "0101 950", 101, FieldBirthDate},  // a blank among the digits
+        {"14062005", "29021900", 101, FieldBirthDate},  // 1900 was no leap year
+        {"14062005", "150619500", 101, FieldBirthDate}, // nine digits, as stored text can have
+        {"1406200", "15061950", 99, FieldTestDate},     {"00062005", "15061950", 99, FieldTestDate},
+        {"14062005", "15062005", 0, FieldBirthDate},    {"14062005", "14062006", 0, FieldBirthDate},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.test) + " " + c.born);
+        field(FieldTestDate)->setText(QString::fromLatin1(c.test));
+        field(FieldBirthDate)->setText(QString::fromLatin1(c.born));
+        if (c.stringId) {
+            expectStop(c.stringId, c.fieldNumber);
+            continue;
+        }
+        click(2);
+        EXPECT_EQ(state(), ScreenState::PersonForm);
+        ASSERT_EQ(messenger.messages().size(), 1u);
+        const std::string text = messenger.messages()[0].text;
+        const std::string born = std::string(c.born).substr(0, 2) + "." + std::string(c.born).substr(2, 2) + "." +
+                                 std::string(c.born).substr(4);
+        EXPECT_NE(text.find(born), std::string::npos) << text;
+        EXPECT_NE(text.find("14.06.2005"), std::string::npos) << text;
+        EXPECT_EQ(messenger.messages()[0].icon, MessageIcon::Warning);
+        messenger.clear();
+        EXPECT_EQ(focused(), field(c.fieldNumber));
+    }
+    EXPECT_FALSE(QFile::exists(iniPath()));
+    // Born on the day of the test is a valid, if unusual, entry.
+    field(FieldBirthDate)->setText(QStringLiteral("14062005"));
+    click(2);
+    EXPECT_EQ(state(), ScreenState::RawPage1);
+    EXPECT_EQ(record().personal.BORNDATE, (Date{2005, 6, 14}));
+}
+
+TEST_F(PersonFormTest, RavloIniHoldsOnePersonAfterAHalfValidForm)
+{
+    // The previous person, complete.
+    fillPersonForm(QStringLiteral("Per Olsen"));
+    typeInto(field(FieldHandedness), QStringLiteral("V"));
+    click(2);
+    ASSERT_EQ(state(), ScreenState::RawPage1);
+    key(Qt::Key_Escape);
+    key(Qt::Key_Escape);
+    click(2);
+    ASSERT_EQ(state(), ScreenState::PersonForm);
+
+    // The next one fails half-way, at each check in turn.
+    struct Case
+    {
+        const char* born;
+        const char* sex;
+    };
+    for (const Case& c : {Case{"1", "K"}, Case{"15061960", ""}, Case{"15062060", "K"}}) {
+        SCOPED_TRACE(c.born);
+        typeInto(field(FieldName), QStringLiteral("Kari Nordmann"));
+        typeInto(field(FieldTestLeader), QStringLiteral("Ola Hansen"));
+        typeInto(field(FieldTestDate), QStringLiteral("14062005"));
+        typeInto(field(FieldBirthDate), QString::fromLatin1(c.born));
+        typeInto(field(FieldSex), QString::fromLatin1(c.sex));
+        typeInto(field(FieldHandedness), QString());
+        click(2);
+        ASSERT_EQ(state(), ScreenState::PersonForm);
+        messenger.clear();
+        EXPECT_EQ(iniValue("Namn"), QStringLiteral("Per Olsen"));
+        EXPECT_EQ(iniValue("BornDate"), QStringLiteral("15061950"));
+        EXPECT_EQ(iniValue("Handedness"), QStringLiteral("V"));
+    }
+
+    // A file that cannot be written is reported; the person is taken all the same.
+    ASSERT_TRUE(QFile::remove(iniPath()));
+    ASSERT_TRUE(QDir().mkpath(iniPath()));
+    typeInto(field(FieldBirthDate), QStringLiteral("15061960"));
+    typeInto(field(FieldSex), QStringLiteral("K"));
+    click(2);
+    EXPECT_EQ(state(), ScreenState::RawPage1);
+    ASSERT_EQ(messenger.messages().size(), 1u);
+    EXPECT_NE(messenger.messages()[0].text.find(iniPath().toStdString()), std::string::npos);
+    EXPECT_EQ(record().personal.NAMN, "Kari Nordmann");
 }
 
 TEST_F(PersonFormTest, FillsFromRavloIniWithQuestionMarksForMissingKeys)
@@ -113,6 +209,22 @@ TEST_F(PersonFormTest, FillsFromRavloIniWithQuestionMarksForMissingKeys)
     EXPECT_TRUE(messenger.empty());
     // "?" passes as test leader; the test date stops it.
     expectStop(99, FieldTestDate);
+
+    // What the file holds is shown as it is: a small letter stays small (and the check refuses it), a long text
+    // stays whole.
+    {
+        QSettings ini(iniPath(), QSettings::IniFormat);
+        ini.setValue("PD/Sex", "k");
+        ini.setValue("PD/Handedness", "h");
+        ini.setValue("PD/Telefon", QString(30, QLatin1Char('7')));
+        ini.setValue("PD/TestDate", "14062005");
+        ini.setValue("PD/BornDate", "15061950");
+    }
+    key(Qt::Key_S, Qt::AltModifier);
+    EXPECT_EQ(field(FieldSex)->text(), QStringLiteral("k"));
+    EXPECT_EQ(field(FieldHandedness)->text(), QStringLiteral("h"));
+    EXPECT_EQ(field(FieldTelephone)->text(), QString(30, QLatin1Char('7')));
+    expectStop(103, FieldSex);
 }
 
 TEST_F(PersonFormTest, KeyFilterKeepsDatesSexAndHandednessToTheirCharacters)

@@ -3,6 +3,8 @@
 
 #include "app/key_filter.h"
 
+#include <QClipboard>
+
 namespace vendrox::testing {
 namespace {
 
@@ -17,13 +19,17 @@ TEST(RawEntryReading, ReadingRuleOnATableOfInputs)
     };
     const Case cases[] = {
         {"", 14, MissingScore, true},
-        {"7x", 14, 7, true},
-        {"abc", 14, 0, true},
+        // A field holds digits only (its validator sees to typing, pasting and dropping); any other text is
+        // refused, never read as a number it does not show.
+        {"7x", 14, 7, false},
+        {"abc", 14, 0, false},
+        {"-", 155, 0, false},
+        {"--99", 155, 0, false},
         {"-9", 14, -9, false},
         {"-99", 14, MissingScore, true},
         {"14", 14, 14, true},
         {"15", 14, 15, false},
-        {" 3", 14, 3, true},
+        {" 3", 14, 3, false},
         {"0", 14, 0, true},
         {"155", 155, 155, true},
         {"156", 155, 156, false},
@@ -84,6 +90,57 @@ TEST_F(RawPagesTest, LettersAreKeptOutAndAMinusOnlyLeadsAnIqField)
     ASSERT_EQ(state(), ScreenState::Results);
     EXPECT_EQ(record().test[Glaumor_VIK], MissingScore);
     EXPECT_EQ(record().test[Glaumor_PIK], 123);
+}
+
+TEST_F(RawPagesTest, PastedOrDroppedTextHoldsOnlyDigits)
+{
+    struct Case
+    {
+        int page;
+        int field;
+        const char* before;
+        const char* brought; // pasted, then inserted at the end as a drop does
+        const char* expected;
+    };
+    const Case cases[] = {
+        {1, 0, "", "x5", ""},      {1, 0, "", "5x", ""},   {1, 0, "", " 5", ""},    {1, 0, "", "-5", ""},
+        {1, 0, "", "12", "12"},    {1, 0, "", "123", ""},  {1, 0, "1", "٣", "1"},   {1, 0, "1", "2", "12"},
+        {2, 28, "", "-99", "-99"}, {2, 28, "", "1-2", ""}, {2, 28, "", "1234", ""}, {2, 28, "", "abc", ""},
+        {2, 28, "", "112", "112"}, {2, 28, "5", "-", "5"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.brought) + " after '" + c.before + "' on page " + std::to_string(c.page));
+        if (c.page == 2 && state() == ScreenState::RawPage1)
+            click(2);
+        ASSERT_EQ(state(), c.page == 1 ? ScreenState::RawPage1 : ScreenState::RawPage2);
+        for (bool paste : {true, false}) {
+            QLineEdit* f = field(c.field);
+            f->setText(QString::fromUtf8(c.before));
+            f->setFocus();
+            f->end(false);
+            if (paste) {
+                QApplication::clipboard()->setText(QString::fromUtf8(c.brought));
+                f->paste();
+            } else {
+                f->insert(QString::fromUtf8(c.brought));
+            }
+            settle();
+            EXPECT_EQ(f->text(), QString::fromUtf8(c.expected)) << (paste ? "paste" : "drop");
+        }
+    }
+}
+
+TEST_F(RawPagesTest, ALoneMinusInAnIqFieldIsRefusedNotStoredAsZero)
+{
+    click(2);
+    ASSERT_EQ(state(), ScreenState::RawPage2);
+    typeInto(field(30), QStringLiteral("-"));
+    ASSERT_EQ(field(30)->text(), QStringLiteral("-"));
+    click(2);
+    EXPECT_EQ(state(), ScreenState::RawPage2);
+    ASSERT_EQ(messenger.messages().size(), 1u);
+    EXPECT_EQ(focused(), field(30));
+    EXPECT_EQ(countRows("TESTPERSON"), 0);
 }
 
 TEST_F(RawPagesTest, CheckEntriesStoresUpToTheBadFieldAndStops)

@@ -81,6 +81,58 @@ TEST_F(StartupTest, SecondCopyEndsSilentlyBeforeAnythingElse)
     EXPECT_TRUE(messenger.empty());
 }
 
+TEST_F(StartupTest, AFailedStartExitsWithStatusOne)
+{
+    enum class Setup
+    {
+        NoDatabase,
+        LockFolderIsAFile,
+        CancelledLogon,
+        SecondCopy,
+    };
+    struct Case
+    {
+        Setup setup;
+        int exitCode;
+        const char* message; // part of the last message, or nothing shown
+    };
+    const Case cases[] = {
+        {Setup::NoDatabase, 1, "Tilknytning til databasen var mislykket"},
+        {Setup::LockFolderIsAFile, 1, "VendroxBrennvik.lock"},
+        {Setup::CancelledLogon, 0, nullptr},
+        {Setup::SecondCopy, 0, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.setup));
+        QTemporaryDir folder;
+        RecordingMessenger shown;
+        ProgramOptions o = options(nullptr, c.setup != Setup::CancelledLogon);
+        o.workingFolder = o.lockFolder = folder.path();
+        if (c.setup != Setup::NoDatabase) {
+            ASSERT_TRUE(createDatabase(folder.path()));
+        }
+        if (c.setup == Setup::LockFolderIsAFile) {
+            o.lockFolder = QDir(folder.path()).filePath(QStringLiteral("not-a-folder"));
+            QFile file(o.lockFolder);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        }
+        SingleInstance first(folder.path());
+        if (c.setup == Setup::SecondCopy) {
+            ASSERT_TRUE(first.acquire());
+        }
+        Program program(shown, o);
+        EXPECT_FALSE(program.start());
+        EXPECT_EQ(program.exitCode(), c.exitCode);
+        if (c.message) {
+            ASSERT_FALSE(shown.empty());
+            const std::string all = shown.texts().front() + " " + shown.texts().back();
+            EXPECT_NE(all.find(c.message), std::string::npos) << all;
+        } else {
+            EXPECT_TRUE(shown.empty()) << shown.texts()[0];
+        }
+    }
+}
+
 // The built program as a second copy: it ends at once with status 0 and shows nothing.
 TEST_F(StartupTest, SecondCopyOfTheProgramExitsWithStatusZero)
 {
