@@ -195,25 +195,28 @@ TEST_F(ScoreCliTest, MistypedImpossibleAndReversedDatesAreRefused)
         {"1899-12-31", "2004-03-05", "kolonne BORNDATE: verdien «1899-12-31» er ikke en gyldig dato"},
         {"0000-00-00", "2004-03-05", "kolonne BORNDATE: verdien «0000-00-00» er ikke en gyldig dato"},
         {"1900-02-29", "2004-03-05", "kolonne BORNDATE: verdien «1900-02-29» er ikke en gyldig dato"},
-        {"2004-03-06", "2004-03-05",
-         "linje 2: fødselsdatoen (BORNDATE) 2004-03-06 er etter testdatoen (TESTDATE) 2004-03-05"},
-        {"2010-01-01", "2004-03-05",
-         "linje 2: fødselsdatoen (BORNDATE) 2010-01-01 er etter testdatoen (TESTDATE) 2004-03-05"},
+        {"2004-03-06", "2004-03-05", "fødselsdatoen (BORNDATE) 2004-03-06 er etter testdatoen (TESTDATE) 2004-03-05"},
+        {"2010-01-01", "2004-03-05", "fødselsdatoen (BORNDATE) 2010-01-01 er etter testdatoen (TESTDATE) 2004-03-05"},
     };
-    const std::string good = "9\tB\t2000-02-29\t2004-03-05\t1\t1\t1\t1\t1\t1\t1\t1\t1\t1\t1\n";
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.born + std::string(" ") + c.test);
-        const std::string row = std::string("1\tA\t") + c.born + "\t" + c.test + "\t1\t1\t1\t1\t1\t1\t1\t1\t1\t1\t1\n";
-        RunResult r = run(dbArgs(), kHeader + row + good);
-        EXPECT_EQ(r.exitCode, 1);
-        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
-        const std::vector<std::string> out = splitLines(r.out, "\r\n");
-        ASSERT_EQ(out.size(), 2u);
-        EXPECT_EQ(splitFields(out[1])[NID], "9");
+    // One run: each case on its own line, then two good ones (a leap day, and born on the day of the test).
+    std::string input = kHeader;
+    for (const Case& c : cases)
+        input += std::string("1\tA\t") + c.born + "\t" + c.test + "\t1\t1\t1\t1\t1\t1\t1\t1\t1\t1\t1\n";
+    input += "9\tB\t2000-02-29\t2004-03-05\t1\t1\t1\t1\t1\t1\t1\t1\t1\t1\t1\n";
+    input += "10\tC\t2004-03-05\t2004-03-05\t1\t1\t1\t1\t1\t1\t1\t1\t1\t1\t1\n";
+    RunResult r = run(dbArgs(), input);
+    EXPECT_EQ(r.exitCode, 1);
+    const std::vector<std::string> errors = splitLines(r.err, "\n");
+    ASSERT_EQ(errors.size(), std::size(cases)) << r.err;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const std::string line = "vendrox-score: linje " + std::to_string(i + 2) + (i < 6 ? ", " : ": ");
+        EXPECT_EQ(errors[i].rfind(line, 0), 0u) << errors[i];
+        EXPECT_NE(errors[i].find(cases[i].message), std::string::npos) << errors[i];
     }
-    // Born on the day of the test: age 0, scored.
-    RunResult r = run(dbArgs(), kHeader + "1\tA\t2004-03-05\t2004-03-05\t1\t1\t1\t1\t1\t1\t1\t1\t1\t1\t1\n");
-    EXPECT_EQ(r.exitCode, 0) << r.err;
+    const std::vector<std::string> out = splitLines(r.out, "\r\n");
+    ASSERT_EQ(out.size(), 3u);
+    EXPECT_EQ(splitFields(out[1])[NID], "9");
+    EXPECT_EQ(splitFields(out[2])[NID], "10");
 }
 
 TEST_F(ScoreCliTest, ControlCharactersAreRefusedAndNeverEchoed)
@@ -225,26 +228,29 @@ TEST_F(ScoreCliTest, ControlCharactersAreRefusedAndNeverEchoed)
         std::string message;
     };
     const std::vector<Case> cases = {
-        {"Kari\rNordmann", "1", "linje 2, kolonne NAMN: teksten har et kontrolltegn (\\x0D) i tegn 5"},
-        {"Kari\x1b]0;owned\x07", "1", "linje 2, kolonne NAMN: teksten har et kontrolltegn (\\x1B) i tegn 5"},
-        {"Kari\x7f", "1", "linje 2, kolonne NAMN: teksten har et kontrolltegn (\\x7F) i tegn 5"},
-        {std::string("Kari\0", 5), "1", "linje 2, kolonne NAMN: teksten har et kontrolltegn (\\x00) i tegn 5"},
+        {"Kari\rNordmann", "1", "kolonne NAMN: teksten har et kontrolltegn (\\x0D) i tegn 5"},
+        {"Kari\x1b]0;owned\x07", "1", "kolonne NAMN: teksten har et kontrolltegn (\\x1B) i tegn 5"},
+        {"Kari\x7f", "1", "kolonne NAMN: teksten har et kontrolltegn (\\x7F) i tegn 5"},
+        {std::string("Kari\0", 5), "1", "kolonne NAMN: teksten har et kontrolltegn (\\x00) i tegn 5"},
         {"Kari", "1\x1b[2J", "kolonne LM_I_A_Enhet: verdien «1\\x1B[2J» er ikke et heltall"},
         {"Kari", "\xc3\xa5\xc2\x9b", "kolonne LM_I_A_Enhet: verdien «\\xC3\\xA5\\xC2\\x9B» er ikke et heltall"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.message);
-        const std::string row =
-            "1\t" + c.name + "\t1950-06-15\t2004-03-05\t" + c.raw + "\t1\t1\t1\t1\t1\t1\t1\t1\t1\t1\n";
-        RunResult r = run(dbArgs(), kHeader + row);
-        EXPECT_EQ(r.exitCode, 1);
-        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
-        EXPECT_EQ(r.err.find("Kari"), std::string::npos) << "a refused text is not repeated";
-        for (char control : r.err.substr(0, r.err.size() - 1))
-            EXPECT_GE(static_cast<unsigned char>(control), 0x20) << r.err;
-        EXPECT_EQ(r.err.find('\x7f'), std::string::npos);
-        EXPECT_EQ(splitLines(r.out, "\r\n").size(), 1u); // the header only
+    std::string input = kHeader;
+    for (const Case& c : cases)
+        input += "1\t" + c.name + "\t1950-06-15\t2004-03-05\t" + c.raw + "\t1\t1\t1\t1\t1\t1\t1\t1\t1\t1\n";
+    RunResult r = run(dbArgs(), input);
+    EXPECT_EQ(r.exitCode, 1);
+    const std::vector<std::string> errors = splitLines(r.err, "\n");
+    ASSERT_EQ(errors.size(), cases.size()) << r.err;
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const std::string line = "vendrox-score: linje " + std::to_string(i + 2) + ", ";
+        EXPECT_EQ(errors[i].rfind(line, 0), 0u) << errors[i];
+        EXPECT_NE(errors[i].find(cases[i].message), std::string::npos) << errors[i];
     }
+    EXPECT_EQ(r.err.find("Kari"), std::string::npos) << "a refused text is not repeated";
+    for (char c : r.err)
+        EXPECT_TRUE(c == '\n' || (static_cast<unsigned char>(c) >= 0x20 && c != 0x7f)) << int(c);
+    EXPECT_EQ(splitLines(r.out, "\r\n").size(), 1u); // the header only
 }
 
 TEST_F(ScoreCliTest, ABadHeaderRefusesTheWholeInput)
