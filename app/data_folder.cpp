@@ -4,7 +4,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSettings>
 
 #include <cerrno>
 #include <cstring>
@@ -16,13 +15,10 @@ namespace vendrox {
 
 namespace {
 
+// Read by the settings' own rules, so that a connection string with ';' or ',' counts as one.
 QString settingsValue(const SettingKey& key)
 {
-    const QString path = QString::fromStdString(settingsFilePath());
-    if (!QFileInfo::exists(path))
-        return QString::fromUtf8(key.defaultValue);
-    QSettings file(path, QSettings::IniFormat);
-    return file.value(QString::fromUtf8(key.key), QString::fromUtf8(key.defaultValue)).toString();
+    return QString::fromStdString(readSetting(key));
 }
 
 bool hasDatabaseFile(const QString& folder)
