@@ -33,9 +33,9 @@ struct ReportFontSpec
     friend bool operator==(const ReportFontSpec&, const ReportFontSpec&) = default;
 };
 
-// The font of the spec whose cell height (ascent + descent, measured on device) is the largest that is not
-// above spec.height (for most heights it is spec.height; the engine's whole-pixel metrics make a few one lower). Fonts
-// are kept per device resolution, so asking again is cheap.
+// The font described by the request whose cell height (ascent + descent, measured on device) is the largest that is
+// not above the requested height (for most heights it is exactly that height; the engine's whole-pixel metrics make a
+// few one lower). Fonts are kept per device resolution, so asking again is cheap.
 QFont reportFont(const ReportFontSpec& spec, const QPaintDevice* device);
 
 // The table pages' fonts: plain attributes, the page face.
