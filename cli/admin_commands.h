@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "store/settings.h"
 #include "support/messenger.h"
 
 namespace vendrox::admin {
@@ -19,6 +20,10 @@ struct Context
 };
 
 using Arguments = std::vector<std::string>;
+
+// The database a command works on: the one the program would open (from the settings), or the file --db names.
+// A warning about the settings file goes to the messenger.
+ConnectionSettings commandConnection(const Context& context);
 
 // Exit status: 0 success, 1 failure, 2 usage error.
 int runInit(const Context& context, const Arguments& args);

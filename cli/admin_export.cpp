@@ -150,15 +150,7 @@ int runExport(const Context& context, const Arguments& args)
         return 2;
     }
 
-    std::string warning;
-    ConnectionSettings connection = readConnectionSettings(QDir::currentPath().toStdString(), &warning);
-    if (!warning.empty())
-        context.messenger.warn(warning);
-    if (context.databaseGiven) {
-        const std::string driver = connection.sqliteDriver;
-        connection = ConnectionSettings::forSqliteFile(context.databasePath);
-        connection.sqliteDriver = driver;
-    }
+    const ConnectionSettings connection = commandConnection(context);
     Database db(context.messenger);
     if (!db.OpenDatabase(connection))
         return 1;

@@ -46,6 +46,24 @@ void printUsage(FILE* out)
 
 } // namespace
 
+namespace vendrox::admin {
+
+ConnectionSettings commandConnection(const Context& context)
+{
+    std::string warning;
+    ConnectionSettings connection = readConnectionSettings(QDir::currentPath().toStdString(), &warning);
+    if (!warning.empty())
+        context.messenger.warn(warning);
+    if (context.databaseGiven) {
+        const std::string driver = connection.sqliteDriver;
+        connection = ConnectionSettings::forSqliteFile(context.databasePath);
+        connection.sqliteDriver = driver;
+    }
+    return connection;
+}
+
+} // namespace vendrox::admin
+
 int main(int argc, char** argv)
 {
     vendrox::disableCoreDumps(); // memory holds passwords and person data

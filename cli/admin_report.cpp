@@ -213,15 +213,7 @@ int runReport(const Context& context, const Arguments& args)
     ensureReportFonts();
 
     // The database the program would open, unless --db names a file.
-    std::string warning;
-    ConnectionSettings connection = readConnectionSettings(std::filesystem::current_path().string(), &warning);
-    if (!warning.empty())
-        context.messenger.warn(warning);
-    if (context.databaseGiven) {
-        const std::string driver = connection.sqliteDriver;
-        connection = ConnectionSettings::forSqliteFile(context.databasePath);
-        connection.sqliteDriver = driver;
-    }
+    const ConnectionSettings connection = commandConnection(context);
     Database db(context.messenger);
     if (!db.OpenDatabase(connection))
         return 1;
