@@ -37,12 +37,22 @@ soname=$(readelf -d "$library" | sed -n 's/.*(SONAME).*\[\(.*\)\]/\1/p')
 [ -L "$(dirname "$library")/$soname" ] || fail "no $soname link beside the library"
 ! find "$root" -name 'libquenmar.so' | grep -q . || fail "the development link is packaged"
 
-# No path of the build or source tree in any installed file (RPATH, embedded strings).
-for tree in "$build" "$source"; do
-    if grep -rlF "$tree" "$root" >/dev/null; then
-        fail "a build-tree path in: $(grep -rlF "$tree" "$root" | tr '\n' ' ')"
+# No path of the build or source tree in any installed file: not in a RUNPATH, not in an embedded string. A
+# sanitized build keeps the sanitizers' source locations in full (the compiler does not remap them), so there
+# the programs' strings are left out and only their RUNPATH is read.
+sanitized=$(sed -n 's/^VENDROX_SANITIZE:BOOL=//p' "$build/CMakeCache.txt")
+while IFS= read -r -d '' file; do
+    if [ "$(head -c 4 "$file" | od -An -c | tr -d ' ')" = '177ELF' ]; then
+        runpath=$(readelf -d "$file" | sed -n 's/.*(\(RPATH\|RUNPATH\)).*\[\(.*\)\]/\2/p')
+        for tree in "$build" "$source"; do
+            [[ "$runpath" != *"$tree"* ]] || fail "a build-tree RUNPATH in $file: $runpath"
+        done
+        [ "$sanitized" != ON ] || continue
     fi
-done
+    for tree in "$build" "$source"; do
+        ! grep -qF "$tree" "$file" || fail "a build-tree path in: $file"
+    done
+done < <(find "$root" -type f -print0)
 
 # The tools run from the unpacked tree, finding their library by the package's own path, not the build tree's.
 unset LD_LIBRARY_PATH
