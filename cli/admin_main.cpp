@@ -7,6 +7,7 @@
 #include <string>
 
 #include "cli/admin_commands.h"
+#include "store/settings.h"
 #include "support/process_hardening.h"
 
 namespace {
@@ -23,8 +24,8 @@ struct Command
 };
 
 const Command kCommands[] = {
-    {"init", "init FILE", "create an empty database with every table", vendrox::admin::runInit},
-    {"demo", "demo FILE", "create a new database with synthetic demo norms", vendrox::admin::runDemo},
+    {"init", "init [FILE]", "create an empty database with every table", vendrox::admin::runInit},
+    {"demo", "demo [FILE]", "create a new database with synthetic demo norms", vendrox::admin::runDemo},
     {"user", "user add|passwd|remove NAME", "add or remove a user, or set a password (user list: list them)",
      vendrox::admin::runUser},
     {"export", "export [--entries LIST] FILE", "write every stored test to a tab-separated file (export --help)",
@@ -40,8 +41,11 @@ void printUsage(FILE* out)
     std::fprintf(out, "usage: vendrox-admin [--db FILE] COMMAND [ARGS]\n\ncommands:\n");
     for (const Command& c : kCommands)
         std::fprintf(out, "  %-28s %s\n", c.usage, c.summary);
-    std::fprintf(out, "\n--db FILE names the database (default: Vendrox.db in the working folder; for export, the\n"
-                      "program's database).\n");
+    std::fprintf(out,
+                 "\n--db FILE names a SQLite database file. Without it, and for init and demo without FILE, the\n"
+                 "database is the one the settings file %s names (default: Vendrox.db in the\n"
+                 "working folder), as for the program.\n",
+                 vendrox::settingsFilePath().c_str());
 }
 
 } // namespace

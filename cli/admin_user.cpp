@@ -253,7 +253,7 @@ int runUser(const Context& context, const Arguments& args)
     }
 
     Database db(context.messenger);
-    if (!db.OpenDatabase(ConnectionSettings::forSqliteFile(context.databasePath)))
+    if (!db.OpenDatabase(commandConnection(context)))
         return 1;
     return command->run(db, request);
 }

@@ -505,4 +505,19 @@ bool CreateDemoDatabase(const std::string& path, Messenger& messenger, const std
     return filled;
 }
 
+bool CreateDemoDatabase(const ConnectionSettings& settings, Messenger& messenger)
+{
+    if (settings.connectionString.empty())
+        return CreateDemoDatabase(settings.databasePath, messenger, settings.sqliteDriver);
+    if (!CreateDatabase(settings, messenger))
+        return false; // a database that holds the tables is refused and left as it is
+    Database db(messenger);
+    if (!db.OpenDatabase(settings))
+        return false;
+    if (FillDemoNorms(db))
+        return true;
+    dropProgramTables(db); // the tables are ours: we created them above
+    return false;
+}
+
 } // namespace vendrox

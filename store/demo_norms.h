@@ -67,5 +67,8 @@ bool FillDemoNorms(Database& db);
 // Creates a new SQLite database file with every table and the demo norms. Refuses a file that exists and leaves
 // it alone; removes the new file again when filling it fails.
 bool CreateDemoDatabase(const std::string& path, Messenger& messenger, const std::string& sqliteDriver = "SQLite3");
+// The same in the database that settings name (see CreateDatabase); on a server, the tables made are dropped again
+// when filling them fails.
+bool CreateDemoDatabase(const ConnectionSettings& settings, Messenger& messenger);
 
 } // namespace vendrox

@@ -1,6 +1,8 @@
 #include "store/norms.h"
 
+#include <array>
 #include <string>
+#include <tuple>
 
 namespace vendrox {
 
@@ -18,6 +20,15 @@ constexpr PredictionTable kPredictionTables[] = {
     {"SELECT MAX(VIK), MIN(VIK) FROM B2", "SELECT OAM, OVM, OM, FAM, FVM, FAI, GM, AM FROM B2 WHERE VIK=?"},
     {"SELECT MAX(PIK), MIN(PIK) FROM B3", "SELECT OAM, OVM, OM, FAM, FVM, FAI, GM, AM FROM B3 WHERE PIK=?"},
 };
+
+// A NULL column reads as 0 (the driver leaves a bound target alone or fails without an indicator, depending on
+// the driver: the indicators make it the same on every database).
+template <typename T, size_t N> void nullsAsZero(std::array<T, N>& values, const std::array<SQLLEN, N>& indicators)
+{
+    for (size_t i = 0; i < N; ++i)
+        if (indicators[i] == SQL_NULL_DATA)
+            values[i] = 0;
+}
 
 int fetchStatus(Statement& stmt)
 {
@@ -41,15 +52,17 @@ bool OdbcNormSource::LookupNormRow(std::string_view measureKey, std::string_view
                                    "S17, S18, S19 FROM NORMER WHERE NORMGRUPP=? AND DELSKALA=? AND DELGRUPP=?";
     Statement stmt(m_db);
     NormThresholds row{};
+    std::array<SQLLEN, std::tuple_size_v<NormThresholds>> indicators{};
     if (!stmt.bindText(1, NormGroupKey) || !stmt.bindText(2, measureKey) || !stmt.bindText(3, subgroupKey) ||
         !stmt.execDirect(kSql))
         return false;
     for (SQLUSMALLINT i = 0; i < row.size(); ++i) {
-        if (!stmt.bindColInt(static_cast<SQLUSMALLINT>(i + 1), &row[i]))
+        if (!stmt.bindColInt(static_cast<SQLUSMALLINT>(i + 1), &row[i], &indicators[i]))
             return false;
     }
     if (fetchStatus(stmt) != LookupRow)
         return false;
+    nullsAsZero(row, indicators);
     thresholds = row;
     return true;
 }
@@ -82,14 +95,26 @@ int OdbcNormSource::LookupIndexRow(int32_t sum, IndexResult& result, std::string
                                    "INDEX_NORMER WHERE NORMGRUPP=? AND \"INDEX\"=? AND SKAL=?";
     Statement stmt(m_db);
     IndexResult row = result;
+    std::array<SQLLEN, 6> nulls{};
     if (!stmt.bindText(1, NormGroupKey) || !stmt.bindText(2, indexKey) || !stmt.bindInt(3, sum) ||
-        !stmt.execDirect(kSql) || !stmt.bindColInt(1, &row.IK) || !stmt.bindColFloat(2, &row.PERC) ||
-        !stmt.bindColInt(3, &row.KONF_LOW90) || !stmt.bindColInt(4, &row.KONF_HIGH90) ||
-        !stmt.bindColInt(5, &row.KONF_LOW95) || !stmt.bindColInt(6, &row.KONF_HIGH95))
+        !stmt.execDirect(kSql) || !stmt.bindColInt(1, &row.IK, &nulls[0]) ||
+        !stmt.bindColFloat(2, &row.PERC, &nulls[1]) || !stmt.bindColInt(3, &row.KONF_LOW90, &nulls[2]) ||
+        !stmt.bindColInt(4, &row.KONF_HIGH90, &nulls[3]) || !stmt.bindColInt(5, &row.KONF_LOW95, &nulls[4]) ||
+        !stmt.bindColInt(6, &row.KONF_HIGH95, &nulls[5]))
         return LookupError;
     int status = fetchStatus(stmt);
-    if (status == LookupRow)
+    if (status == LookupRow) {
+        // A NULL column reads as 0 (see nullsAsZero).
+        int32_t* ints[] = {&row.IK, nullptr, &row.KONF_LOW90, &row.KONF_HIGH90, &row.KONF_LOW95, &row.KONF_HIGH95};
+        for (size_t i = 0; i < nulls.size(); ++i)
+            if (nulls[i] == SQL_NULL_DATA) {
+                if (ints[i])
+                    *ints[i] = 0;
+                else
+                    row.PERC = 0.0f;
+            }
         result = row;
+    }
     return status;
 }
 
@@ -121,15 +146,18 @@ int OdbcNormSource::LookupPredictedScores(int iqKind, int32_t iq, PredictedMemor
         return LookupError;
     Statement stmt(m_db);
     PredictedMemoryScores row{};
+    std::array<SQLLEN, std::tuple_size_v<PredictedMemoryScores>> indicators{};
     if (!stmt.bindInt(1, iq) || !stmt.execDirect(kPredictionTables[iqKind].rowSql))
         return LookupError;
     for (SQLUSMALLINT i = 0; i < row.size(); ++i) {
-        if (!stmt.bindColInt(static_cast<SQLUSMALLINT>(i + 1), &row[i]))
+        if (!stmt.bindColInt(static_cast<SQLUSMALLINT>(i + 1), &row[i], &indicators[i]))
             return LookupError;
     }
     int status = fetchStatus(stmt);
-    if (status == LookupRow)
+    if (status == LookupRow) {
+        nullsAsZero(row, indicators);
         scores = row;
+    }
     return status;
 }
 

@@ -95,6 +95,53 @@ bool CreateDatabaseFile(const std::string& path, Messenger& messenger, const std
     return true;
 }
 
+namespace {
+constexpr const char* kInfoTable = "VENDROX_INFO";
+} // namespace
+
+bool holdsProgramTables(Database& db)
+{
+    auto exists = [&db](const char* table) {
+        Statement probe(db);
+        probe.setQuiet(true); // a missing table is the answer, not an error
+        return probe.execDirect(std::string("SELECT * FROM ") + table + " WHERE 1=0");
+    };
+    for (const char* table : kSystemTables)
+        if (exists(table))
+            return true;
+    return exists(kInfoTable);
+}
+
+void dropProgramTables(Database& db)
+{
+    std::vector<std::string> tables(std::begin(kSystemTables), std::end(kSystemTables));
+    tables.emplace_back(kInfoTable);
+    for (const std::string& table : tables) {
+        Statement drop(db);
+        drop.setQuiet(true);
+        drop.execDirect("DROP TABLE " + table);
+    }
+}
+
+bool CreateDatabase(const ConnectionSettings& settings, Messenger& messenger)
+{
+    if (settings.connectionString.empty())
+        return CreateDatabaseFile(settings.databasePath, messenger, settings.sqliteDriver);
+    Database db(messenger);
+    Database::OpenOptions options;
+    options.verifyTables = false;
+    if (!db.OpenDatabase(settings, options))
+        return false;
+    if (holdsProgramTables(db)) {
+        messenger.show(kProgramCaption,
+                       "Databasen " + Database::describeConnection(settings) +
+                           " har allerede tabellene til programmet og blir ikke endret.",
+                       MessageIcon::Warning, MessageButtons::Ok);
+        return false;
+    }
+    return CreateSchema(db);
+}
+
 std::string readDatabaseInfo(Database& db, const std::string& name)
 {
     Statement stmt(db);

@@ -14,6 +14,13 @@ std::vector<std::string> schemaStatements();
 bool CreateSchema(Database& db);
 // Creates a new SQLite database file with the empty schema. Refuses a file that exists.
 bool CreateDatabaseFile(const std::string& path, Messenger& messenger, const std::string& sqliteDriver = "SQLite3");
+// Creates every table in the database that settings name: a new SQLite file as CreateDatabaseFile does, or on a
+// server the tables in the (existing) database, refusing one that already holds any of the program's tables.
+bool CreateDatabase(const ConnectionSettings& settings, Messenger& messenger);
+// Whether the open database holds any of the program's tables.
+bool holdsProgramTables(Database& db);
+// Drops every table of the program from the open database (what CreateDatabase made on a server), as far as it can.
+void dropProgramTables(Database& db);
 
 // VENDROX_INFO: facts about the database; "NormSource" = "demo" marks synthetic norms.
 inline constexpr const char* kInfoNormSource = "NormSource";

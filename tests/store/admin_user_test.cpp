@@ -1,8 +1,11 @@
 // vendrox-admin user add/list/passwd/remove, run as the program itself on a real database.
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QProcess>
 
+#include "store/schema.h"
+#include "store/test_store.h"
 #include "store/users.h"
 #include "support/test_database.h"
 
@@ -22,8 +25,8 @@ protected:
     AdminRun admin(const QStringList& args, const QByteArray& input = {})
     {
         QProcess process;
-        process.start(QStringLiteral(VENDROX_ADMIN_PATH),
-                      QStringList{QStringLiteral("--db"), QString::fromStdString(fixture.path())} + args);
+        process.setProcessEnvironment(fixture.toolEnvironment());
+        process.start(QStringLiteral(VENDROX_ADMIN_PATH), fixture.toolArguments() + args);
         EXPECT_TRUE(process.waitForStarted());
         process.write(input);
         process.closeWriteChannel();
@@ -99,6 +102,43 @@ TEST_F(AdminUserTest, RefusesWhatTheLogonDialogWouldRefuse)
     // Names of ten characters, with Norwegian letters, are fine.
     EXPECT_EQ(admin({"user", "add", "åseøæå1234", "--password-stdin"}, "øæå\n").exitCode, 0);
     EXPECT_EQ(CheckUserPassword(fixture.db(), "åseøæå1234", "øæå"), kUserAccepted);
+}
+
+// init and demo without FILE work on the database the settings name: on a server, the tables go into it.
+using AdminInitTest = AdminUserTest;
+
+TEST_F(AdminInitTest, InitAndDemoWithoutFileFillTheSettingsDatabaseOnceOnly)
+{
+    for (const char* command : {"init", "demo"}) {
+        SCOPED_TRACE(command);
+        // An empty database: no file at all, or a server database without the program's tables.
+        if (testing::onPostgres()) {
+            dropProgramTables(fixture.db());
+            ASSERT_FALSE(holdsProgramTables(fixture.db()));
+        } else {
+            fixture.db().CloseDatabase();
+            ASSERT_TRUE(QFile::remove(QString::fromStdString(fixture.path())));
+        }
+        AdminRun run = admin({command});
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        RecordingMessenger messenger;
+        Database db(messenger);
+        ASSERT_TRUE(db.OpenDatabase(fixture.settings())) << messenger.texts().front();
+        EXPECT_EQ(hasDemoNorms(db), std::string(command) == "demo");
+        TestStore store(db);
+        ASSERT_TRUE(store.DoReadNameID());
+        EXPECT_EQ(store.idCounter(), 0);
+
+        // A database that holds the tables is refused and left as it is.
+        ASSERT_TRUE(writeDatabaseInfo(db, "probe", "kept"));
+        run = admin({command});
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_FALSE(run.err.empty());
+        EXPECT_EQ(readDatabaseInfo(db, "probe"), "kept");
+        if (!testing::onPostgres()) {
+            ASSERT_TRUE(fixture.db().OpenDatabase(fixture.settings()));
+        }
+    }
 }
 
 } // namespace

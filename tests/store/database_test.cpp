@@ -49,9 +49,9 @@ TEST(Database, MissingTableFailsAtOpenNamingIt)
     fixture.db().CloseDatabase();
     RecordingMessenger messenger;
     Database db(messenger);
-    EXPECT_FALSE(db.OpenDatabase(ConnectionSettings::forSqliteFile(fixture.path())));
+    EXPECT_FALSE(db.OpenDatabase(fixture.settings()));
     ASSERT_EQ(messenger.messages().size(), 1u);
-    EXPECT_NE(messenger.messages()[0].text.find("B2"), std::string::npos) << messenger.texts()[0];
+    EXPECT_NE(QString::fromStdString(messenger.messages()[0].text).toUpper().indexOf("B2"), -1) << messenger.texts()[0];
 }
 
 TEST(Database, FailedStatementShowsTheDriversTextOnly)
@@ -62,7 +62,8 @@ TEST(Database, FailedStatementShowsTheDriversTextOnly)
     ASSERT_EQ(fixture.messenger().messages().size(), 1u);
     const auto& message = fixture.messenger().messages()[0];
     EXPECT_EQ(message.caption, "Vendrox");
-    EXPECT_NE(message.text.find("NOSUCHCOLUMN"), std::string::npos) << message.text;
+    // A server may fold the unquoted name to lower case.
+    EXPECT_NE(QString::fromStdString(message.text).toUpper().indexOf("NOSUCHCOLUMN"), -1) << message.text;
     EXPECT_EQ(message.text.find("HY000"), std::string::npos) << "the state is not shown";
 }
 
@@ -71,7 +72,9 @@ TEST(Database, LongErrorTextIsCutTo511Characters)
     testing::TestDatabase fixture;
     const std::string name(700, 'Q');
     Statement stmt(fixture.db());
-    EXPECT_FALSE(stmt.execDirect("SELECT " + name + " FROM NAMEID"));
+    // PostgreSQL cuts names to 63 characters, but repeats a value that does not convert in full.
+    EXPECT_FALSE(stmt.execDirect(testing::onPostgres() ? "SELECT CAST('" + name + "' AS INTEGER)"
+                                                       : "SELECT " + name + " FROM NAMEID"));
     ASSERT_EQ(fixture.messenger().messages().size(), 1u);
     EXPECT_EQ(fixture.messenger().messages()[0].text.size(), 511u);
 }
@@ -90,7 +93,7 @@ TEST(Database, SchemaHasNameIdRowAndRefusesAnExistingFile)
     EXPECT_EQ(stmt.fetch(), FetchResult::NoRow);
 
     RecordingMessenger messenger;
-    EXPECT_FALSE(CreateDatabaseFile(fixture.path(), messenger));
+    EXPECT_FALSE(CreateDatabase(fixture.settings(), messenger));
     EXPECT_EQ(messenger.messages().size(), 1u);
 }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QString>
+
 #include "store/norms.h"
 #include "support/test_database.h"
 
@@ -109,7 +111,9 @@ TEST_F(NormsTest, MissingNormTableShowsTheDriversTextAndFindsNothing)
     NormThresholds t{};
     EXPECT_FALSE(norms.LookupNormRow("LM I Återgivn", "Ålder 16-17", t));
     ASSERT_EQ(fixture.messenger().messages().size(), 1u);
-    EXPECT_NE(fixture.messenger().messages()[0].text.find("NORMER"), std::string::npos);
+    // A server may fold the unquoted name to lower case.
+    EXPECT_NE(QString::fromStdString(fixture.messenger().messages()[0].text).toUpper().indexOf("NORMER"), -1)
+        << fixture.messenger().texts()[0];
 }
 
 } // namespace

@@ -230,7 +230,7 @@ TEST_F(TestStoreTest, DeleteRemovesPersonAndScores)
 TEST_F(TestStoreTest, FailureWhileStoringLeavesNothingAndTheCounterUnchanged)
 {
     fixture.exec("UPDATE NAMEID SET IDNOW = 41 WHERE RECNO = 1");
-    fixture.exec("CREATE TRIGGER refuse_scores BEFORE INSERT ON TESTDATA BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    fixture.refuse("refuse_scores", "INSERT", "TESTDATA");
     TestRecord record = sampleRecord();
     record.personal.ID = 0;
     EXPECT_FALSE(store.storeNewTest(record));
@@ -242,7 +242,7 @@ TEST_F(TestStoreTest, FailureWhileStoringLeavesNothingAndTheCounterUnchanged)
     EXPECT_NE(messenger.messages()[0].text.find("refused"), std::string::npos) << messenger.texts()[0];
 
     // Once the database accepts it again the same number is given out.
-    fixture.exec("DROP TRIGGER refuse_scores");
+    fixture.dropRefusal("refuse_scores", "TESTDATA");
     ASSERT_TRUE(store.storeNewTest(record));
     EXPECT_EQ(record.personal.ID, 42);
 }
@@ -251,8 +251,8 @@ TEST_F(TestStoreTest, FailureWhileUpdatingOrDeletingChangesNothing)
 {
     TestRecord record = sampleRecord();
     ASSERT_TRUE(store.storeNewTest(record));
-    fixture.exec("CREATE TRIGGER refuse_update BEFORE UPDATE ON TESTDATA BEGIN SELECT RAISE(ABORT, 'refused'); END");
-    fixture.exec("CREATE TRIGGER refuse_delete BEFORE DELETE ON TESTDATA BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    fixture.refuse("refuse_update", "UPDATE", "TESTDATA");
+    fixture.refuse("refuse_delete", "DELETE", "TESTDATA");
     TestRecord changed = record;
     changed.personal.NAMN = "Endret";
     EXPECT_FALSE(store.updateTest(changed));
