@@ -177,7 +177,10 @@ TEST_F(DataExportTest, AllTwentyEntriesScoredWithThePersonsOwnGroupAsTheCacheAnd
 TEST_F(DataExportTest, ATabOrLineBreakInAStoredTextKeepsTheColumns)
 {
     storeTest("x");
-    fixture.exec("UPDATE TESTPERSON SET NAMN = 'Kari' || char(9) || 'Nordmann', OTHER = 'a' || char(13, 10) || 'b'");
+    // The character function has another name on each database.
+    const std::string chr = testing::onPostgres() ? "chr" : "char";
+    fixture.exec("UPDATE TESTPERSON SET NAMN = 'Kari' || " + chr + "(9) || 'Nordmann', OTHER = 'a' || " + chr +
+                 "(13) || " + chr + "(10) || 'b'");
     ASSERT_EQ(exportTo(allExportEntries()).status, DataExportStatus::Written);
     const std::vector<std::string> lines = splitLines(readFile(target()));
     ASSERT_EQ(lines.size(), 2u);

@@ -337,9 +337,21 @@ TEST(DemoDatabase, AdminCommandCreatesANewFileAndRefusesAnExistingOne)
     EXPECT_FALSE(admin.readAllStandardError().isEmpty());
     EXPECT_EQ(readFile(existing), "keep me");
 
-    admin.start(QStringLiteral(VENDROX_ADMIN), {QStringLiteral("demo")});
+    admin.start(QStringLiteral(VENDROX_ADMIN),
+                {QStringLiteral("demo"), QString::fromStdString(existing), QStringLiteral("more")});
     ASSERT_TRUE(admin.waitForFinished(30000));
     EXPECT_EQ(admin.exitCode(), 2);
+
+    // Without FILE: the database of the settings, here (no settings file) Vendrox.db in the working folder.
+    QTemporaryDir config;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
+    admin.setProcessEnvironment(env);
+    admin.setWorkingDirectory(dir.path());
+    admin.start(QStringLiteral(VENDROX_ADMIN), {QStringLiteral("demo")});
+    ASSERT_TRUE(admin.waitForFinished(30000));
+    EXPECT_EQ(admin.exitCode(), 0) << admin.readAllStandardError().toStdString();
+    EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("Vendrox.db"))));
 }
 
 // scripts/make-demo adds the known demo user only to a database that records demo norms.
