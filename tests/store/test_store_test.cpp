@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <string>
+
 #include "store/test_store.h"
 #include "support/test_database.h"
 
@@ -357,6 +360,8 @@ TEST_F(TestStoreTest, TheCounterStopsAtTheLastThirtyTwoBitNumber)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.idnow);
+        if (testing::onPostgres() && std::stoll(c.idnow) > INT32_MAX)
+            continue; // the server's INTEGER column cannot hold it in the first place
         fixture.exec("DELETE FROM TESTPERSON");
         fixture.exec("DELETE FROM TESTDATA");
         fixture.exec(std::string("UPDATE NAMEID SET IDNOW = ") + c.idnow + " WHERE RECNO = 1");
