@@ -75,8 +75,10 @@ protected:
     {
         QProcess process;
         process.setWorkingDirectory(dir.path());
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("config"))); // no settings file
+        // A SQLite file goes by --db and no settings file; the server by the fixture's settings file.
+        QProcessEnvironment env = fixture.toolEnvironment();
+        if (!testing::onPostgres())
+            env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("config")));
         process.setProcessEnvironment(env);
         process.start(QStringLiteral(VENDROX_ADMIN_PATH), args);
         EXPECT_TRUE(process.waitForStarted());
@@ -90,9 +92,7 @@ protected:
     }
     RunResult exportWith(const QStringList& args)
     {
-        return admin(
-            QStringList{QStringLiteral("--db"), QString::fromStdString(fixture.path()), QStringLiteral("export")} +
-            args);
+        return admin(fixture.toolArguments() + QStringList{QStringLiteral("export")} + args);
     }
 
     // The stored tests as vendrox-score's input: every person and raw score column.
@@ -139,10 +139,13 @@ TEST_F(AdminExportCliTest, EveryLineEqualsVendroxScoresLineForTheSameTest)
             EXPECT_EQ(lines[0].size(), 6890u);
         }
 
-        RunResult scored = testing::runScore(dir,
-                                             utf8 ? std::vector<std::string>{"--db", fixture.path(), "--utf8"}
-                                                  : std::vector<std::string>{"--db", fixture.path()},
-                                             scoreInput());
+        std::vector<std::string> args;
+        for (const QString& a : fixture.toolArguments())
+            args.push_back(a.toStdString());
+        if (utf8)
+            args.push_back("--utf8");
+        const QProcessEnvironment env = fixture.toolEnvironment();
+        RunResult scored = testing::runScore(dir, args, scoreInput(), true, &env);
         ASSERT_EQ(scored.exitCode, 0) << scored.err;
         EXPECT_EQ(exported, scored.out);
     }
@@ -192,7 +195,9 @@ TEST_F(AdminExportCliTest, ChosenEntriesAndTheProgramsOwnDatabase)
         }
     }
 
-    // Without --db: the database the program would open in the working folder.
+    // Without --db: the database the program would open (on a server, exportWith has already shown it).
+    if (testing::onPostgres())
+        return;
     ASSERT_TRUE(QFile::copy(QString::fromStdString(fixture.path()), dir.filePath(QStringLiteral("Vendrox.db"))));
     r = admin({QStringLiteral("export"), QStringLiteral("--entries"), QStringLiteral("0"), QStringLiteral("own.txt")});
     ASSERT_EQ(r.exitCode, 0) << r.err;
@@ -233,12 +238,14 @@ TEST_F(AdminExportCliTest, RefusalsLeaveTheOldFileAlone)
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(readFile(file()), "old\n");
 
-    // The database itself is never replaced by an export.
-    r = exportWith({QString::fromStdString(fixture.path())});
-    EXPECT_EQ(r.exitCode, 1);
-    EXPECT_NE(r.err.find("er en database"), std::string::npos) << r.err;
-    TestRecord stillThere;
-    EXPECT_TRUE(TestStore(fixture.db()).loadTest(1, stillThere));
+    // The database file itself is never replaced by an export.
+    if (!testing::onPostgres()) {
+        r = exportWith({QString::fromStdString(fixture.path())});
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_NE(r.err.find("er en database"), std::string::npos) << r.err;
+        TestRecord stillThere;
+        EXPECT_TRUE(TestStore(fixture.db()).loadTest(1, stillThere));
+    }
 
     // A folder that does not exist, and a database that does not exist.
     r = exportWith({dir.filePath(QStringLiteral("nowhere/x.txt"))});

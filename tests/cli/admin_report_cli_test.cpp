@@ -9,6 +9,9 @@
 #include <sys/stat.h>
 
 #include "print_fixture.h"
+#include "store/demo_norms.h"
+#include "store/test_store.h"
+#include "support/test_database.h"
 
 namespace vendrox {
 namespace {
@@ -156,6 +159,41 @@ TEST_F(AdminReportTest, FailuresSayWhyAndLeaveNoFile)
         EXPECT_EQ(r.exitCode, c.exitCode) << r.err.toStdString();
         EXPECT_TRUE(r.err.contains(QString::fromUtf8(c.says))) << r.err.toStdString();
         EXPECT_TRUE(filesLeft().isEmpty()) << filesLeft().join(QLatin1Char(' ')).toStdString();
+    }
+}
+
+// The same test stored in the test's own database (on the server in the PostgreSQL run) gives the same report,
+// word for word, as the one in the demo file.
+TEST_F(AdminReportTest, ATestInTheSettingsDatabaseGivesTheSameReport)
+{
+    testing::TestDatabase fixture;
+    ASSERT_TRUE(FillDemoNorms(fixture.db()));
+    TestRecord record = testing::printTestRecord();
+    ASSERT_TRUE(TestStore(fixture.db()).storeNewTest(record));
+
+    QProcess process;
+    QProcessEnvironment env = fixture.toolEnvironment();
+    for (const char* name : {"QT_QPA_PLATFORM", "QT_QPA_FONTDIR", "DISPLAY", "WAYLAND_DISPLAY"})
+        env.remove(QString::fromLatin1(name));
+    if (!testing::onPostgres())
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_dir.filePath(QStringLiteral("config")));
+    process.setProcessEnvironment(env);
+    process.setWorkingDirectory(m_dir.path());
+    const QString mine = pdf(QStringLiteral("mine.pdf"));
+    process.start(QStringLiteral(VENDROX_ADMIN_PATH),
+                  fixture.toolArguments() + QStringList{QStringLiteral("report"), QStringLiteral("--id"),
+                                                        QString::number(record.personal.ID), QStringLiteral("--pdf"),
+                                                        mine});
+    ASSERT_TRUE(process.waitForFinished(60000));
+    ASSERT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+
+    // Both databases gave the test the first person number, which the sheets show.
+    ASSERT_EQ(record.personal.ID, s_ids.testId);
+    ASSERT_EQ(run(reportArgs(s_ids.testId, pdf())).exitCode, 0);
+    ASSERT_EQ(testing::pdfPageCount(mine), 8);
+    for (int page = 1; page <= 8; ++page) {
+        EXPECT_EQ(testing::pdfPageText(mine, page).toStdString(), testing::pdfPageText(pdf(), page).toStdString())
+            << "sheet " << page;
     }
 }
 

@@ -53,9 +53,18 @@ protected:
 
     RunResult run(const std::vector<std::string>& args, const std::string& input, bool inputAsFile = true)
     {
-        return testing::runScore(dir, args, input, inputAsFile);
+        const QProcessEnvironment env = fixture.toolEnvironment();
+        return testing::runScore(dir, args, input, inputAsFile, &env);
     }
-    std::vector<std::string> dbArgs() { return {"--db", fixture.path()}; }
+    // The test's database (a SQLite file, or the server through a settings file) and then more.
+    std::vector<std::string> dbArgs(const std::vector<std::string>& more = {})
+    {
+        std::vector<std::string> args;
+        for (const QString& a : fixture.toolArguments())
+            args.push_back(a.toStdString());
+        args.insert(args.end(), more.begin(), more.end());
+        return args;
+    }
 
     testing::TestDatabase fixture;
     QTemporaryDir dir;
@@ -117,7 +126,7 @@ TEST_F(ScoreCliTest, ScoresEveryRowIntoTheExportsColumnsAndFileFormat)
 TEST_F(ScoreCliTest, Utf8FromStandardInputAgainstAChosenGroup)
 {
     const std::string input = kHeader + "5\tÅse\t1950-06-15\t2004-03-05\t1\t1\t1\t1\t1\t1\t1\t13\t6\t2\t2\n";
-    RunResult r = run({"--db", fixture.path(), "--utf8", "--group", "Referensgrupp"}, input, false);
+    RunResult r = run(dbArgs({"--utf8", "--group", "Referensgrupp"}), input, false);
     EXPECT_EQ(r.exitCode, 0) << r.err;
     const std::vector<std::string> out = splitLines(r.out, "\n");
     ASSERT_EQ(out.size(), 2u);
@@ -316,18 +325,18 @@ TEST_F(ScoreCliTest, ExitStatusTellsRefusedRowsFromMissingNorms)
 TEST_F(ScoreCliTest, UsageAndDatabaseFailures)
 {
     const std::string input = kHeader;
-    RunResult r = run({"--db", fixture.path(), "--group", "Alder 45-54"}, input);
+    RunResult r = run(dbArgs({"--group", "Alder 45-54"}), input);
     EXPECT_EQ(r.exitCode, 2);
     EXPECT_NE(r.err.find("unknown norm group 'Alder 45-54'"), std::string::npos);
     EXPECT_EQ(r.out, "");
 
     // An empty key is not a group either: it must not fall back to each person's own group.
-    r = run({"--db", fixture.path(), "--group", ""}, input);
+    r = run(dbArgs({"--group", ""}), input);
     EXPECT_EQ(r.exitCode, 2);
     EXPECT_NE(r.err.find("unknown norm group ''"), std::string::npos) << r.err;
     EXPECT_EQ(r.out, "");
 
-    r = run({"--db", fixture.path(), "--frobnicate"}, input);
+    r = run(dbArgs({"--frobnicate"}), input);
     EXPECT_EQ(r.exitCode, 2);
     EXPECT_NE(r.err.find("unknown option '--frobnicate'"), std::string::npos);
 
@@ -343,11 +352,11 @@ TEST_F(ScoreCliTest, UsageAndDatabaseFailures)
     EXPECT_EQ(r.exitCode, 2);
     EXPECT_NE(r.err.find("vendrox-score: "), std::string::npos);
 
-    r = run({"--db", fixture.path(), dir.filePath(QStringLiteral("nothing-here.tsv")).toStdString()}, "", false);
+    r = run(dbArgs({dir.filePath(QStringLiteral("nothing-here.tsv")).toStdString()}), "", false);
     EXPECT_EQ(r.exitCode, 2);
     EXPECT_NE(r.err.find("cannot read"), std::string::npos);
 
-    r = run({"--db", fixture.path(), dir.path().toStdString()}, "", false);
+    r = run(dbArgs({dir.path().toStdString()}), "", false);
     EXPECT_EQ(r.exitCode, 2);
     EXPECT_NE(r.err.find("cannot read"), std::string::npos) << r.err;
     EXPECT_EQ(r.out, "");

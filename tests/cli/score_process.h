@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
 
 #include <string>
@@ -20,9 +21,9 @@ struct RunResult
 };
 
 // Runs vendrox-score in folder with args; input goes to a file named as the last argument, or with inputAsFile
-// false to standard input.
+// false to standard input; env, when given, is its whole environment.
 inline RunResult runScore(const QTemporaryDir& folder, const std::vector<std::string>& args, const std::string& input,
-                          bool inputAsFile = true)
+                          bool inputAsFile = true, const QProcessEnvironment* env = nullptr)
 {
     QStringList arguments;
     for (const std::string& a : args)
@@ -37,6 +38,8 @@ inline RunResult runScore(const QTemporaryDir& folder, const std::vector<std::st
     }
     QProcess process;
     process.setWorkingDirectory(folder.path());
+    if (env)
+        process.setProcessEnvironment(*env);
     process.start(QStringLiteral(VENDROX_SCORE_PATH), arguments);
     EXPECT_TRUE(process.waitForStarted());
     if (!inputAsFile)

@@ -124,13 +124,13 @@ TEST(ListStateTest, EveryHeadingClickSwitchesTheDirectionAlsoOnANewColumn)
 TEST(EarlierTestsModelTest, CellsShowDatesSexAndTextsAsTheListDoes)
 {
     TestDatabase fixture;
-    const std::string long60(60, 'x');
+    const std::string long50(50, 'x'); // the column's full length
     fixture.exec("INSERT INTO TESTPERSON (ID, NAMN, TESTLEDARE, TESTDATE, OTHER, SEX, BORNDATE, UTBILDNING, "
                  "NATIONALITET, HOMELANGUAGE) VALUES (1, 'Kari Nordmann', 'Ola', '2011-03-05', 'merknad', 1, "
                  "'1950-12-01', 'Høyskole', 'Norsk', 'Bokmål')");
     fixture.exec("INSERT INTO TESTPERSON (ID, NAMN, SEX) VALUES (2, 'Åse Øvreås', 2)");
-    fixture.exec("INSERT INTO TESTPERSON (ID, NAMN, SEX, OTHER) VALUES (3, '" + long60 + "', 7, 'æøåÆØÅ" +
-                 std::string(50, 'y') + "')");
+    fixture.exec("INSERT INTO TESTPERSON (ID, NAMN, SEX, OTHER) VALUES (3, '" + long50 + "', 7, 'æøåÆØÅ" +
+                 std::string(44, 'y') + "')");
     fixture.exec("INSERT INTO TESTPERSON (ID) VALUES (4)");
     EarlierTestsModel model(texts());
     ASSERT_TRUE(model.fill(fixture.db(), ListId, true));
@@ -189,7 +189,10 @@ TEST(EarlierTestsModelTest, ADatabaseErrorIsShownAndLeavesAnEmptyList)
     EXPECT_FALSE(model.fill(fixture.db(), ListId, false));
     EXPECT_EQ(model.rowCount(), 0);
     ASSERT_EQ(fixture.messenger().messages().size(), 1u);
-    EXPECT_NE(fixture.messenger().messages()[0].text.find("TESTPERSON"), std::string::npos);
+    // The driver's message names the table (the server in lower case).
+    EXPECT_TRUE(QString::fromStdString(fixture.messenger().messages()[0].text)
+                    .contains(QStringLiteral("TESTPERSON"), Qt::CaseInsensitive))
+        << fixture.messenger().messages()[0].text;
 }
 
 } // namespace

@@ -69,14 +69,14 @@ TEST_F(DeleteTest, NoChangesNothing)
 TEST_F(DeleteTest, AFailingDeleteIsShownAndKeepsBothRows)
 {
     // The raw scores cannot be deleted: the person row must come back with them.
-    fixture.exec("CREATE TRIGGER keep BEFORE DELETE ON TESTDATA BEGIN SELECT RAISE(ABORT, 'kept by trigger'); END");
+    fixture.refuse("keep", "DELETE", "TESTDATA");
     EXPECT_EQ(deleteStoredTest(
                   store, 1, [](const PersonalData&) { return true; }, person),
               DeleteOutcome::Failed);
     EXPECT_EQ(persons(), 2);
     EXPECT_EQ(scores(), 2);
     ASSERT_EQ(fixture.messenger().messages().size(), 1u);
-    EXPECT_NE(fixture.messenger().messages()[0].text.find("kept by trigger"), std::string::npos);
+    EXPECT_NE(fixture.messenger().messages()[0].text.find("refused"), std::string::npos);
 }
 
 TEST_F(DeleteTest, APersonThatVanishedIsNotAskedAbout)
