@@ -13,6 +13,7 @@
 
 #include "app/app_context.h"
 #include "app/artwork.h"
+#include "app/entry_text.h"
 #include "app/fonts.h"
 #include "app/key_filter.h"
 #include "app/main_window.h"
@@ -70,51 +71,6 @@ QString dateText(const Date& d)
 QString ageText(const TestAgeValue& age)
 {
     return QStringLiteral("%1.%2.%3").arg(age.years).arg(age.months).arg(age.days);
-}
-
-QString dateTextToYmd(const QString& dmy)
-{
-    return dmy.mid(4, 4) + dmy.mid(2, 2) + dmy.mid(0, 2);
-}
-
-long long leadingNumber(const QString& text)
-{
-    qsizetype i = 0;
-    while (i < text.size() && (text[i] == QLatin1Char(' ') || text[i] == QLatin1Char('\t')))
-        ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == QLatin1Char('-') || text[i] == QLatin1Char('+'))) {
-        negative = text[i] == QLatin1Char('-');
-        ++i;
-    }
-    long long value = 0;
-    for (; i < text.size() && text[i] >= QLatin1Char('0') && text[i] <= QLatin1Char('9'); ++i) {
-        if (value < 1'000'000'000'000LL)
-            value = value * 10 + (text[i].unicode() - u'0');
-    }
-    return negative ? -value : value;
-}
-
-bool readFormDate(const QString& text, Date& date)
-{
-    if (text.size() != 8 ||
-        !std::all_of(text.begin(), text.end(), [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }))
-        return false;
-    const Date read{static_cast<int16_t>(text.mid(4, 4).toInt()), static_cast<uint16_t>(text.mid(2, 2).toInt()),
-                    static_cast<uint16_t>(text.mid(0, 2).toInt())};
-    if (!isValidDate(read))
-        return false;
-    date = read;
-    return true;
-}
-
-Date dateFromYmd(const QString& ymd)
-{
-    Date d;
-    d.year = static_cast<int16_t>(leadingNumber(ymd.left(4)));
-    d.month = static_cast<uint16_t>(leadingNumber(ymd.mid(4, 2)));
-    d.day = static_cast<uint16_t>(leadingNumber(ymd.mid(6, 2)));
-    return d;
 }
 
 PersonForm::PersonForm(MainWindow& window, AppContext& context) : Screen(window, context)

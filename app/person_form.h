@@ -5,6 +5,7 @@
 
 #include <array>
 
+#include "app/entry_text.h"
 #include "app/screens.h"
 #include "scoring/age_groups.h"
 #include "scoring/test_record.h"
@@ -37,16 +38,6 @@ enum PersonField : int
 
 // The age at testing as shown: "years.months.days".
 QString ageText(const TestAgeValue& age);
-
-// A typed DDMMYYYY text in YYYYMMDD order (characters past the text's end count as absent).
-QString dateTextToYmd(const QString& dmy);
-// A date field's text: exactly eight digits DDMMYYYY giving a day of the calendar from 1900 on. False for anything
-// else (a digit missing is never read as another date).
-bool readFormDate(const QString& text, Date& date);
-// Year, month and day of a YYYYMMDD text, each read as its leading digits (absent parts give 0).
-Date dateFromYmd(const QString& ymd);
-// The leading whole number of a text (blanks, an optional sign, digits); 0 when it does not start with one.
-long long leadingNumber(const QString& text);
 
 class PersonForm : public Screen
 {

@@ -89,27 +89,6 @@ const std::vector<RawEntryField>& rawEntryFields(int page)
     return page == 1 ? page1 : page2;
 }
 
-int32_t readRawEntry(const QString& text)
-{
-    const QString t = text.left(255);
-    if (t.isEmpty())
-        return MissingScore;
-    return static_cast<int32_t>(std::clamp<long long>(leadingNumber(t), INT32_MIN, INT32_MAX));
-}
-
-bool rawEntryAcceptable(const QString& text, int32_t maximum)
-{
-    if (text.isEmpty())
-        return true;
-    // Digits only, after an optional minus that must lead some ("-" alone is not a number, and never an IQ of 0).
-    const QStringView digits = QStringView(text).mid(text.startsWith(QLatin1Char('-')) ? 1 : 0);
-    const auto digit = [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); };
-    if (digits.isEmpty() || !std::all_of(digits.begin(), digits.end(), digit))
-        return false;
-    const int32_t value = readRawEntry(text);
-    return value == MissingScore || (value >= 0 && value <= maximum);
-}
-
 RawScorePage::RawScorePage(MainWindow& window, AppContext& context, int page)
     : Screen(window, context), m_page(page == 1 ? 1 : 2)
 {

@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "app/entry_text.h"
 #include "app/screens.h"
 
 class QLineEdit;
@@ -26,12 +27,6 @@ struct RawEntryField
 
 // The fields of page 1 (25) or page 2 (31) in field order.
 const std::vector<RawEntryField>& rawEntryFields(int page);
-
-// A field's value by the reading rule: empty is -99; else the text's leading whole number (0 when it has none).
-int32_t readRawEntry(const QString& text);
-// Whether a field's text is acceptable: empty, or digits (after a leading minus: -99) giving a value from 0 to the
-// maximum or -99. Anything else ("-" alone, letters, blanks) is refused, never read as 0.
-bool rawEntryAcceptable(const QString& text, int32_t maximum);
 
 class RawScorePage : public Screen
 {
