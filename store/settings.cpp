@@ -6,74 +6,32 @@
 
 #include <filesystem>
 #include <fstream>
-#include <map>
+#include <sstream>
+
+#include "store/settings_text.h"
 
 namespace vendrox {
 
 namespace {
 
-std::string trimmedText(const std::string& text)
-{
-    const size_t first = text.find_first_not_of(" \t\r");
-    if (first == std::string::npos)
-        return {};
-    const size_t last = text.find_last_not_of(" \t\r");
-    return text.substr(first, last - first + 1);
-}
-
-// A value written in double quotes loses them; inside, \" is a quote and \\ a backslash.
-std::string unquoted(const std::string& value)
-{
-    if (value.size() < 2 || value.front() != '"' || value.back() != '"')
-        return value;
-    std::string out;
-    for (size_t i = 1; i + 1 < value.size(); ++i) {
-        if (value[i] == '\\' && i + 2 < value.size() && (value[i + 1] == '"' || value[i + 1] == '\\'))
-            ++i;
-        out += value[i];
-    }
-    return out;
-}
-
-// The settings file as "Section/Key" -> value. Every value is the whole rest of its line after the first '=': a
-// connection string keeps its ';' and ',' (the usual INI rules would cut it at ';' or split it at ',', and the
-// program would then open another database than the one named). Lines starting with ';' or '#' are comments.
-bool readSettingsFile(const std::string& path, std::map<std::string, std::string>& values, std::string& error)
+// The settings file as "Section/Key" -> value (see store/settings_text.h).
+bool readSettingsFile(const std::string& path, SettingValues& values, std::string& error)
 {
     std::ifstream in(path, std::ios::binary);
     if (!in || !std::filesystem::is_regular_file(path)) {
         error = "Innstillingsfilen " + path + " kan ikke leses.";
         return false;
     }
-    std::string section;
-    std::string line;
-    int number = 0;
-    while (std::getline(in, line)) {
-        ++number;
-        if (number == 1 && line.starts_with("\xEF\xBB\xBF"))
-            line.erase(0, 3);
-        const std::string text = trimmedText(line);
-        if (text.empty() || text.front() == ';' || text.front() == '#')
-            continue;
-        if (text.front() == '[' && text.back() == ']') {
-            section = trimmedText(text.substr(1, text.size() - 2));
-            continue;
-        }
-        const size_t equals = text.find('=');
-        // A name with a blank in it is a line that lost its '=' ("ConnectionString DSN=clinic").
-        if (equals == std::string::npos || trimmedText(text.substr(0, equals)).empty() ||
-            trimmedText(text.substr(0, equals)).find_first_of(" \t") != std::string::npos) {
-            error = "Innstillingsfilen " + path + ", linje " + std::to_string(number) +
-                    ": ingen innstilling (ventet Navn=verdi).";
-            return false;
-        }
-        const std::string key = trimmedText(text.substr(0, equals));
-        values[section.empty() ? key : section + "/" + key] = unquoted(trimmedText(text.substr(equals + 1)));
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (in.bad()) {
+        error = "Innstillingsfilen " + path + " kan ikke leses.";
+        return false;
     }
-    return true;
+    return parseSettingsText(text.str(), path, values, error);
 }
 
-std::string readSetting(const std::map<std::string, std::string>& values, const SettingKey& key)
+std::string readSetting(const SettingValues& values, const SettingKey& key)
 {
     const auto it = values.find(key.key);
     return it == values.end() ? std::string(key.defaultValue) : it->second;
@@ -84,7 +42,7 @@ std::string readSetting(const std::map<std::string, std::string>& values, const 
 std::string readSetting(const SettingKey& key)
 {
     const std::string path = settingsFilePath();
-    std::map<std::string, std::string> values;
+    SettingValues values;
     std::string error;
     if (!QFile::exists(QString::fromStdString(path)) || !readSettingsFile(path, values, error))
         return key.defaultValue;
@@ -107,7 +65,7 @@ ConnectionSettings readConnectionSettings(const std::string& workingFolder, std:
     if (!QFile::exists(qpath))
         return result;
 
-    std::map<std::string, std::string> values;
+    SettingValues values;
     std::string error;
     if (!readSettingsFile(path, values, error)) {
         // Never the working folder's file instead: the settings may name the clinic's database.
