@@ -9,9 +9,19 @@
 #include <QString>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 namespace {
+
+// Coordinates are held within +-2^24 logical units: far outside any page or screen, and small enough that no sum of
+// a caller's position and size, nor the drawing layer's own arithmetic on them, can overflow.
+constexpr int64_t kCoordinateLimit = int64_t{1} << 24;
+
+int at(int64_t coordinate)
+{
+    return static_cast<int>(std::clamp(coordinate, -kCoordinateLimit, kCoordinateLimit));
+}
 
 QPainter* painterOf(QuenmarDC dc)
 {
@@ -52,6 +62,17 @@ void straightLine(QPainter& painter, const QColor& colour, int width, int x1, in
     }
 }
 
+// Whole-number division rounded down and up (b > 0).
+int64_t floorDiv(int64_t a, int64_t b)
+{
+    return a >= 0 ? a / b : -((-a + b - 1) / b);
+}
+
+int64_t ceilDiv(int64_t a, int64_t b)
+{
+    return a >= 0 ? (a + b - 1) / b : -(-a / b);
+}
+
 // The height of a text line plus the external leading, as the platform measures it.
 int lineStep(const QFontMetrics& metrics)
 {
@@ -86,32 +107,34 @@ int32_t DoPaintCircle(QuenmarDC dc, int32_t left, int32_t top, int32_t diameter,
         return 0;
     const QBrush previous = painter->brush();
     painter->setBrush(QBrush(toQColor(colour)));
-    painter->drawEllipse(shapeBox(*painter, left, top, left + diameter, top + diameter));
+    painter->drawEllipse(
+        shapeBox(*painter, at(left), at(top), at(int64_t{left} + diameter), at(int64_t{top} + diameter)));
     painter->setBrush(previous);
     return 0;
 }
 
-int32_t DoPaintRectangle(QuenmarDC dc, int32_t left, int32_t top, int32_t width, int32_t height,
-                         QuenmarColor colour)
+int32_t DoPaintRectangle(QuenmarDC dc, int32_t left, int32_t top, int32_t width, int32_t height, QuenmarColor colour)
 {
     QPainter* painter = painterOf(dc);
     if (painter == nullptr)
         return 0;
     const QBrush previous = painter->brush();
     painter->setBrush(QBrush(toQColor(colour)));
-    painter->drawRect(shapeBox(*painter, left, top, left + width, top + height));
+    painter->drawRect(shapeBox(*painter, at(left), at(top), at(int64_t{left} + width), at(int64_t{top} + height)));
     painter->setBrush(previous);
     return 0;
 }
 
-int32_t DoPaintFrame3D(QuenmarDC dc, int32_t left, int32_t top, int32_t width, int32_t height,
-                       QuenmarColor colour, int32_t depth)
+int32_t DoPaintFrame3D(QuenmarDC dc, int32_t left, int32_t top, int32_t width, int32_t height, QuenmarColor colour,
+                       int32_t depth)
 {
     QPainter* painter = painterOf(dc);
     if (painter == nullptr)
         return 0;
-    const int right = left + width;
-    const int bottom = top + height;
+    const int64_t x0 = left;
+    const int64_t y0 = top;
+    const int64_t right = x0 + width;
+    const int64_t bottom = y0 + height;
     const QPen previousPen = painter->pen();
     const QBrush previousBrush = painter->brush();
 
@@ -119,19 +142,19 @@ int32_t DoPaintFrame3D(QuenmarDC dc, int32_t left, int32_t top, int32_t width, i
     const QColor fill = toQColor(colour);
     painter->setPen(QPen(fill, 1));
     painter->setBrush(QBrush(fill));
-    painter->drawRect(shapeBox(*painter, depth == 0 ? left - 2 : left, top, right, bottom));
+    painter->drawRect(shapeBox(*painter, at(depth == 0 ? x0 - 2 : x0), at(y0), at(right), at(bottom)));
 
     const QColor light(255, 251, 240);
     const QColor dark(0, 0, 0);
     for (int ring = 0; ring < std::min(depth, 3); ++ring) {
         // Light edge along the top and down the left, 2 pixels wide, each ring one pixel further out.
-        straightLine(*painter, light, 2, left - ring, top - ring, right + ring, top - ring);
-        straightLine(*painter, light, 2, left - ring, top - ring, left - ring, bottom + ring);
+        straightLine(*painter, light, 2, at(x0 - ring), at(y0 - ring), at(right + ring), at(y0 - ring));
+        straightLine(*painter, light, 2, at(x0 - ring), at(y0 - ring), at(x0 - ring), at(bottom + ring));
     }
     for (int ring = 0; ring < std::min(depth, 3); ++ring) {
         // Dark edge along the bottom and up the right, 1 pixel wide.
-        straightLine(*painter, dark, 1, left - ring, bottom + ring, right + 1 + ring, bottom + ring);
-        straightLine(*painter, dark, 1, right + ring, top - ring, right + ring, bottom + ring);
+        straightLine(*painter, dark, 1, at(x0 - ring), at(bottom + ring), at(right + 1 + ring), at(bottom + ring));
+        straightLine(*painter, dark, 1, at(right + ring), at(y0 - ring), at(right + ring), at(bottom + ring));
     }
 
     painter->setPen(previousPen);
@@ -152,29 +175,43 @@ int32_t cDoBackgroundGrid(QuenmarDC dc, int32_t left, int32_t top, int32_t width
     painter->setFont(fontWithCellHeight(QStringLiteral("MS Sans Serif"), 12, painter->device()));
     const QColor lineColour = black != 0 ? QColor(0, 0, 0) : QColor(164, 164, 164);
 
-    int64_t values = 0;
-    for (int64_t v = first; v <= last; v += step)
-        ++values;
+    // The values first, first + step, ... up to and including last, counted without running through them: a range
+    // as wide as int32 would take billions of steps.
+    const int64_t values = last < first ? 0 : (int64_t{last} - first) / step + 1;
     const int32_t column = static_cast<int32_t>(width / (values + 1));
 
+    // The k-th value's line stands at left + k * column. Only the lines that can show on the device are drawn (a
+    // number reaches at most its width past its line); with a column width of 0 every value would fall on one line,
+    // their numbers on top of each other, and none is drawn.
     const QFontMetrics metrics = painter->fontMetrics();
-    int64_t k = 1;
-    for (int64_t v = first; v <= last; v += step, ++k) {
-        const int x = static_cast<int>(left + k * column);
-        straightLine(*painter, lineColour, 1, x, top, x, top + height);
-        // The number in the caller's text colour (the pen), right-aligned half its width past the line.
-        const QString text = QString::number(v);
-        const int textWidth = metrics.horizontalAdvance(text);
-        const int textRight = x + textWidth / 2;
-        painter->drawText(QPoint(textRight - textWidth, top - noted + metrics.ascent()), text);
+    bool invertible = false;
+    const QTransform toLogical = painter->combinedTransform().inverted(&invertible);
+    if (column != 0 && values > 0 && invertible) {
+        const QRectF visible = toLogical.mapRect(QRectF(0, 0, painter->device()->width(), painter->device()->height()));
+        const int64_t margin = 2 + metrics.horizontalAdvance(QStringLiteral("-2147483648"));
+        const double limit = static_cast<double>(kCoordinateLimit);
+        const int64_t low = static_cast<int64_t>(std::clamp(std::floor(visible.left()), -limit, limit)) - margin;
+        const int64_t high = static_cast<int64_t>(std::clamp(std::ceil(visible.right()), -limit, limit)) + margin;
+        // k with low <= left + k * column <= high.
+        const int64_t c = column;
+        const int64_t from = c > 0 ? ceilDiv(low - left, c) : ceilDiv(left - high, -c);
+        const int64_t to = c > 0 ? floorDiv(high - left, c) : floorDiv(left - low, -c);
+        for (int64_t k = std::max<int64_t>(1, from); k <= std::min(values, to); ++k) {
+            const int x = at(left + k * c);
+            straightLine(*painter, lineColour, 1, x, at(top), x, at(int64_t{top} + height));
+            // The number in the caller's text colour (the pen), right-aligned half its width past the line.
+            const QString text = QString::number(first + (k - 1) * int64_t{step});
+            const int textWidth = metrics.horizontalAdvance(text);
+            const int textRight = x + textWidth / 2;
+            painter->drawText(QPoint(textRight - textWidth, at(int64_t{top} - noted + metrics.ascent())), text);
+        }
     }
 
     painter->setFont(previousFont);
     return column;
 }
 
-int32_t cDoTextOut(QuenmarDC dc, int32_t y, const char* text, int32_t left, int32_t right, int32_t draw,
-                   int32_t indent)
+int32_t cDoTextOut(QuenmarDC dc, int32_t y, const char* text, int32_t left, int32_t right, int32_t draw, int32_t indent)
 {
     QPainter* painter = painterOf(dc);
     if (painter == nullptr || text == nullptr)
@@ -182,12 +219,13 @@ int32_t cDoTextOut(QuenmarDC dc, int32_t y, const char* text, int32_t left, int3
     const QString all = QString::fromUtf8(text);
     const QFontMetrics metrics = painter->fontMetrics();
     const int step = lineStep(metrics) + 2;
-    const int available = right - left;
+    const int64_t available = int64_t{right} - left;
     const qsizetype length = all.size();
     auto nextBlank = [&](qsizetype from) {
-        const qsizetype at = all.indexOf(QLatin1Char(' '), from);
-        return at < 0 ? length : at;
+        const qsizetype blank = all.indexOf(QLatin1Char(' '), from);
+        return blank < 0 ? length : blank;
     };
+    int64_t below = y;
 
     qsizetype pos = 0;
     bool firstLine = true;
@@ -210,13 +248,14 @@ int32_t cDoTextOut(QuenmarDC dc, int32_t y, const char* text, int32_t left, int3
         }
         if (draw != 0) {
             const int x = (!firstLine && indent != 0) ? indent : left;
-            painter->drawText(QPoint(x, y + metrics.ascent()), all.mid(pos, end - pos));
+            painter->drawText(QPoint(x, at(below + metrics.ascent())), all.mid(pos, end - pos));
         }
-        y += step;
+        below += step;
         firstLine = false;
         pos = end;
     }
-    return y;
+    // Below the largest y there is none: the result stays there.
+    return static_cast<int32_t>(std::min<int64_t>(below, INT32_MAX));
 }
 
 int32_t CDoCheckResolution(QuenmarWindow window)

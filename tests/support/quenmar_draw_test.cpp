@@ -195,7 +195,7 @@ TEST(QuenmarDraw, GridOfOneToNineteenDividesTheWidthByTwentyAndDrawsNineteenLine
         EXPECT_FALSE(hasInk(image, 0, top - noted));
         const auto first = inkColumns(image, top - noted, top);
         ASSERT_TRUE(first.has_value());
-        EXPECT_GE(first->first, 20 - 6); // "1" centred on x = 20
+        EXPECT_GE(first->first, 20 - 6);    // "1" centred on x = 20
         EXPECT_LE(first->second, 200 + 12); // "19" centred on x = 200
     }
 }
@@ -204,12 +204,58 @@ TEST(QuenmarDraw, GridColumnWidthAndDegenerateScales)
 {
     QImage image = blank(300, 60);
     QPainter p(&image);
-    EXPECT_EQ(cDoBackgroundGrid(&p, 0, 30, 199, 20, 1, 19, 1, 1), 9);   // whole-number division
+    EXPECT_EQ(cDoBackgroundGrid(&p, 0, 30, 199, 20, 1, 19, 1, 1), 9);    // whole-number division
     EXPECT_EQ(cDoBackgroundGrid(&p, 0, 30, 200, 20, 0, 100, 10, 1), 16); // 11 values: 200 / 12
     EXPECT_EQ(cDoBackgroundGrid(&p, 0, 30, 200, 20, 5, 4, 1, 1), 200);   // no values: the width / 1
     EXPECT_EQ(cDoBackgroundGrid(&p, 0, 30, 200, 20, 1, 19, 0, 1), 0);    // a step of 0 draws nothing
     EXPECT_EQ(cDoBackgroundGrid(&p, 0, 30, 200, 20, 1, 19, -1, 1), 0);
     EXPECT_EQ(cDoBackgroundGrid(nullptr, 0, 30, 200, 20, 1, 19, 1, 1), 0);
+}
+
+TEST(QuenmarDraw, GridOverAHugeRangeDrawsTheLinesThatShowAndReturnsAtOnce)
+{
+    // Every int32 value: more values than the width has units, so the columns are 0 wide and no line is drawn.
+    QImage image = blank(220, 80);
+    {
+        QPainter p(&image);
+        EXPECT_EQ(cDoBackgroundGrid(&p, 10, 40, 200, 30, INT32_MIN, INT32_MAX, 1, 1), 0);
+    }
+    EXPECT_FALSE(hasInk(image, 0, image.height()));
+
+    // A billion values across the widest width: a line every unit, of which only the image's own are drawn.
+    {
+        QPainter p(&image);
+        EXPECT_EQ(cDoBackgroundGrid(&p, 0, 40, INT32_MAX, 30, 1, 1 << 30, 1, 1), 1);
+    }
+    for (int x = 1; x < image.width(); ++x)
+        EXPECT_EQ(at(image, x, 55), kBlack) << x;
+    EXPECT_EQ(at(image, 0, 55), kWhite);
+}
+
+TEST(QuenmarDraw, ShapesAtTheEndsOfTheCoordinateRangeDoNotOverflow)
+{
+    const QColor red(255, 0, 0);
+    const QuenmarColor redRef = QUENMAR_RGB(255, 0, 0);
+    QImage image = blank(40, 40);
+    {
+        QPainter p(&image);
+        p.setPen(Qt::NoPen);
+        // Reaching past the largest coordinate: nothing of them lies on the image.
+        DoPaintRectangle(&p, INT32_MAX - 10, 0, INT32_MAX, INT32_MAX, redRef);
+        DoPaintCircle(&p, INT32_MAX - 10, INT32_MAX - 10, INT32_MAX, redRef);
+        DoPaintFrame3D(&p, INT32_MIN, INT32_MIN, -1, -1, redRef, 3);
+        DoPaintFrame3D(&p, INT32_MAX, INT32_MAX, INT32_MAX, INT32_MAX, redRef, 3);
+    }
+    EXPECT_FALSE(hasInk(image, 0, image.height()));
+    {
+        QPainter p(&image);
+        p.setPen(Qt::NoPen);
+        // From far left and above to (20, 20): the image's top left quarter.
+        DoPaintRectangle(&p, -2'000'000'000, -2'000'000'000, 2'000'000'020, 2'000'000'020, redRef);
+    }
+    EXPECT_EQ(at(image, 0, 0), red);
+    EXPECT_EQ(at(image, 19, 19), red);
+    EXPECT_EQ(at(image, 20, 20), kWhite);
 }
 
 class TextOut : public ::testing::Test
@@ -282,6 +328,13 @@ TEST_F(TextOut, WithoutIndentEveryLineStartsAtLeft)
     ASSERT_TRUE(first.has_value());
     ASSERT_TRUE(second.has_value());
     EXPECT_EQ(first->first, second->first);
+}
+
+TEST_F(TextOut, YBelowTheLastLineStopsAtTheLargestCoordinate)
+{
+    EXPECT_EQ(cDoTextOut(&painter, INT32_MAX - 5, "two words", 0, 10, 0, 0), INT32_MAX);
+    // The room from the smallest to the largest x holds both words on one line.
+    EXPECT_EQ(cDoTextOut(&painter, 10, "two words", INT32_MIN, INT32_MAX, 1, 0), 10 + step);
 }
 
 TEST(QuenmarDraw, ColourDepthOfTheDrawingSurface)
