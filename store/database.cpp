@@ -496,6 +496,11 @@ bool Statement::bindColFloat(SQLUSMALLINT number, float* target, SQLLEN* indicat
     return valid() && check(SQLBindCol(m_stmt, number, SQL_C_FLOAT, target, sizeof *target, indicator));
 }
 
+bool Statement::bindColDouble(SQLUSMALLINT number, double* target, SQLLEN* indicator)
+{
+    return valid() && check(SQLBindCol(m_stmt, number, SQL_C_DOUBLE, target, sizeof *target, indicator));
+}
+
 bool Statement::bindColDate(SQLUSMALLINT number, SQL_DATE_STRUCT* target, SQLLEN* indicator)
 {
     return valid() && check(SQLBindCol(m_stmt, number, SQL_C_TYPE_DATE, target, sizeof *target, indicator));

@@ -147,6 +147,8 @@ public:
     // Result columns, numbered from 1; the targets must outlive the fetches.
     bool bindColInt(SQLUSMALLINT number, int32_t* target, SQLLEN* indicator = nullptr);
     bool bindColFloat(SQLUSMALLINT number, float* target, SQLLEN* indicator = nullptr);
+    // Any number column read whole: a driver asked for a 32-bit integer cuts a larger value into another number.
+    bool bindColDouble(SQLUSMALLINT number, double* target, SQLLEN* indicator = nullptr);
     bool bindColDate(SQLUSMALLINT number, SQL_DATE_STRUCT* target, SQLLEN* indicator = nullptr);
 
     // Fetches the next row. A driver error is shown and reported as Error.

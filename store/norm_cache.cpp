@@ -23,12 +23,6 @@ template <typename T> bool getColumn(Statement& stmt, SQLUSMALLINT number, SQLSM
     return true;
 }
 
-// The int32 that a SQL_C_SLONG column bound to an aggregate receives: the value with its fraction dropped.
-int32_t asBoundInt(double value)
-{
-    return static_cast<int32_t>(std::trunc(value));
-}
-
 } // namespace
 
 std::string CachedNormSource::normKey(std::string_view measureKey, std::string_view subgroupKey)
@@ -67,11 +61,11 @@ bool CachedNormSource::loadNormRows()
         std::string subgroup;
         if (!stmt.getText(1, measure) || !stmt.getText(2, subgroup))
             return false;
-        NormThresholds thresholds{};
+        NormRowValues thresholds{};
         for (SQLUSMALLINT i = 0; i < thresholds.size(); ++i) {
             bool isNull = false;
             // A NULL threshold reads as 0, as the lookup's bound column does.
-            if (!getColumn(stmt, static_cast<SQLUSMALLINT>(i + 3), SQL_C_SLONG, thresholds[i], isNull))
+            if (!getColumn(stmt, static_cast<SQLUSMALLINT>(i + 3), SQL_C_DOUBLE, thresholds[i], isNull))
                 return false;
         }
         m_norms.try_emplace(normKey(measure, subgroup), thresholds);
@@ -97,11 +91,11 @@ bool CachedNormSource::loadIndexRows()
         bool isNull = false;
         if (!stmt.getText(1, indexKey) || !getColumn(stmt, 2, SQL_C_DOUBLE, skal, isNull))
             return false;
-        IndexRow row;
-        if (!getColumn(stmt, 3, SQL_C_SLONG, row.ik, isNull) || !getColumn(stmt, 4, SQL_C_FLOAT, row.perc, isNull))
+        IndexRowValues row;
+        if (!getColumn(stmt, 3, SQL_C_DOUBLE, row.ik, isNull) || !getColumn(stmt, 4, SQL_C_DOUBLE, row.perc, isNull))
             return false;
         for (SQLUSMALLINT i = 0; i < 4; ++i) {
-            if (!getColumn(stmt, static_cast<SQLUSMALLINT>(5 + i), SQL_C_SLONG, row.bounds[i], isNull))
+            if (!getColumn(stmt, static_cast<SQLUSMALLINT>(5 + i), SQL_C_DOUBLE, row.bounds[i], isNull))
                 return false;
         }
 
@@ -126,8 +120,7 @@ bool CachedNormSource::LookupNormRow(std::string_view measureKey, std::string_vi
     auto found = m_norms.find(normKey(measureKey, subgroupKey));
     if (found == m_norms.end())
         return false;
-    thresholds = found->second;
-    return true;
+    return takeNormRow(m_db.messenger(), found->second, measureKey, subgroupKey, thresholds);
 }
 
 int CachedNormSource::LookupIndexRange(std::string_view indexKey, int32_t& maxSum, int32_t& minSum)
@@ -135,9 +128,9 @@ int CachedNormSource::LookupIndexRange(std::string_view indexKey, int32_t& maxSu
     auto found = m_indexes.find(std::string(indexKey));
     if (found == m_indexes.end() || !found->second.hasRange)
         return LookupNoRow;
-    maxSum = asBoundInt(found->second.maxSkal);
-    minSum = asBoundInt(found->second.minSkal);
-    return LookupRow;
+    return takeIndexRange(m_db.messenger(), found->second.maxSkal, found->second.minSkal, indexKey, maxSum, minSum)
+               ? LookupRow
+               : LookupError;
 }
 
 int CachedNormSource::LookupIndexRow(int32_t sum, IndexResult& result, std::string_view indexKey)
@@ -148,14 +141,7 @@ int CachedNormSource::LookupIndexRow(int32_t sum, IndexResult& result, std::stri
     auto found = table->second.rows.find(sum);
     if (found == table->second.rows.end())
         return LookupNoRow;
-    const IndexRow& row = found->second;
-    result.IK = row.ik;
-    result.PERC = row.perc;
-    result.KONF_LOW90 = row.bounds[0];
-    result.KONF_HIGH90 = row.bounds[1];
-    result.KONF_LOW95 = row.bounds[2];
-    result.KONF_HIGH95 = row.bounds[3];
-    return LookupRow;
+    return takeIndexRow(m_db.messenger(), found->second, indexKey, sum, result) ? LookupRow : LookupError;
 }
 
 int CachedNormSource::LookupPredictionRange(int iqKind, int32_t& maxIq, int32_t& minIq)

@@ -28,19 +28,14 @@ public:
     int LookupPredictedScores(int iqKind, int32_t iq, PredictedMemoryScores& scores) override;
 
 private:
-    // One INDEX_NORMER row; a NULL column reads as 0, as the driver fills a bound column.
-    struct IndexRow
-    {
-        int32_t ik = 0;
-        float perc = 0.0f;
-        int32_t bounds[4] = {};
-    };
+    // Rows are kept as read (every number a double, NULL as 0) and checked when a lookup uses them, so that a value
+    // that does not fit its type is reported by the lookups that need it, exactly as the statements report it.
     struct IndexTable
     {
         bool hasRange = false;
         double maxSkal = 0;
         double minSkal = 0;
-        std::map<int32_t, IndexRow> rows; // by SKAL; only whole SKAL values can equal a sum
+        std::map<int32_t, IndexRowValues> rows; // by SKAL; only whole SKAL values can equal a sum
     };
 
     bool loadNormRows();
@@ -49,7 +44,7 @@ private:
 
     Database& m_db;
     OdbcNormSource m_odbc;
-    std::unordered_map<std::string, NormThresholds> m_norms;
+    std::unordered_map<std::string, NormRowValues> m_norms;
     std::unordered_map<std::string, IndexTable> m_indexes;
 };
 

@@ -1,6 +1,9 @@
 #include "store/norms.h"
 
 #include <array>
+#include <cfloat>
+#include <charconv>
+#include <cmath>
 #include <string>
 #include <tuple>
 
@@ -8,26 +11,67 @@ namespace vendrox {
 
 namespace {
 
+// "Normtabellen NORMER har verdien 4294967297 i kolonnen S1 (DELSKALA «…», DELGRUPP «…»), utenfor …"
+void showValueNotFitting(Messenger& messenger, const char* table, const std::string& column, const std::string& row,
+                         double value, bool real)
+{
+    char number[64];
+    const auto written = std::to_chars(number, number + sizeof number - 1, value); // the shortest exact text
+    *written.ptr = '\0';
+    messenger.show(kProgramCaption,
+                   std::string("Normtabellen ") + table + " har verdien " + number + " i kolonnen " + column + " (" +
+                       row + "), utenfor området programmet kan lese (" +
+                       (real ? "et tall på høyst 3.4e+38" : "et heltall fra -2147483648 til 2147483647") +
+                       "). Normtabellen må rettes.",
+                   MessageIcon::None, MessageButtons::Ok);
+}
+
+std::string quotedKey(std::string_view name, std::string_view key)
+{
+    return std::string(name) + " «" + std::string(key) + "»";
+}
+
+// A predicted score row or the range of a prediction table, checked as the norm rows are.
+template <size_t N>
+bool takeIntegers(Messenger& messenger, const char* table, const std::array<const char*, N>& columns,
+                  const std::array<double, N>& values, const std::string& row, std::array<int32_t, N>& out)
+{
+    std::array<int32_t, N> taken{};
+    for (size_t i = 0; i < N; ++i) {
+        if (!normIntFromDouble(values[i], taken[i])) {
+            showValueNotFitting(messenger, table, columns[i], row, values[i], false);
+            return false;
+        }
+    }
+    out = taken;
+    return true;
+}
+
 // The prediction table and its key column by IQ kind (0 FSIQ, 1 VIQ, 2 UIQ).
 struct PredictionTable
 {
+    const char* name;
+    const char* key;
     const char* rangeSql;
     const char* rowSql;
 };
 
 constexpr PredictionTable kPredictionTables[] = {
-    {"SELECT MAX(HIK), MIN(HIK) FROM B1", "SELECT OAM, OVM, OM, FAM, FVM, FAI, GM, AM FROM B1 WHERE HIK=?"},
-    {"SELECT MAX(VIK), MIN(VIK) FROM B2", "SELECT OAM, OVM, OM, FAM, FVM, FAI, GM, AM FROM B2 WHERE VIK=?"},
-    {"SELECT MAX(PIK), MIN(PIK) FROM B3", "SELECT OAM, OVM, OM, FAM, FVM, FAI, GM, AM FROM B3 WHERE PIK=?"},
+    {"B1", "HIK", "SELECT MAX(HIK), MIN(HIK) FROM B1",
+     "SELECT OAM, OVM, OM, FAM, FVM, FAI, GM, AM FROM B1 WHERE HIK=?"},
+    {"B2", "VIK", "SELECT MAX(VIK), MIN(VIK) FROM B2",
+     "SELECT OAM, OVM, OM, FAM, FVM, FAI, GM, AM FROM B2 WHERE VIK=?"},
+    {"B3", "PIK", "SELECT MAX(PIK), MIN(PIK) FROM B3",
+     "SELECT OAM, OVM, OM, FAM, FVM, FAI, GM, AM FROM B3 WHERE PIK=?"},
 };
 
-// A NULL column reads as 0 (the driver leaves a bound target alone or fails without an indicator, depending on
-// the driver: the indicators make it the same on every database).
-template <typename T, size_t N> void nullsAsZero(std::array<T, N>& values, const std::array<SQLLEN, N>& indicators)
+// A bound column left NULL reads as 0, as the driver fills a bound integer column.
+template <size_t N> void nullAsZero(std::array<double, N>& values, const std::array<SQLLEN, N>& indicators)
 {
-    for (size_t i = 0; i < N; ++i)
+    for (size_t i = 0; i < N; ++i) {
         if (indicators[i] == SQL_NULL_DATA)
             values[i] = 0;
+    }
 }
 
 int fetchStatus(Statement& stmt)
@@ -45,48 +89,106 @@ int fetchStatus(Statement& stmt)
 
 } // namespace
 
+bool normIntFromDouble(double value, int32_t& out)
+{
+    const double whole = std::trunc(value); // NaN stays NaN and fails both comparisons
+    if (!(whole >= -2147483648.0 && whole <= 2147483647.0))
+        return false;
+    out = static_cast<int32_t>(whole);
+    return true;
+}
+
+bool normFloatFromDouble(double value, float& out)
+{
+    if (!std::isfinite(value) || std::fabs(value) > FLT_MAX)
+        return false;
+    out = static_cast<float>(value);
+    return true;
+}
+
+bool takeNormRow(Messenger& messenger, const NormRowValues& values, std::string_view measureKey,
+                 std::string_view subgroupKey, NormThresholds& thresholds)
+{
+    static const std::array<const char*, 19> kColumns = {"S1",  "S2",  "S3",  "S4",  "S5",  "S6",  "S7",
+                                                         "S8",  "S9",  "S10", "S11", "S12", "S13", "S14",
+                                                         "S15", "S16", "S17", "S18", "S19"};
+    return takeIntegers(messenger, "NORMER", kColumns, values,
+                        quotedKey("DELSKALA", measureKey) + ", " + quotedKey("DELGRUPP", subgroupKey), thresholds);
+}
+
+bool takeIndexRow(Messenger& messenger, const IndexRowValues& values, std::string_view indexKey, int32_t sum,
+                  IndexResult& result)
+{
+    const std::string row = quotedKey("INDEX", indexKey) + ", SKAL " + std::to_string(sum);
+    static const std::array<const char*, 5> kColumns = {"IK", "KONF_LOW90", "KONF_HIGH90", "KONF_LOW95", "KONF_HIGH95"};
+    std::array<int32_t, 5> integers{};
+    if (!takeIntegers(messenger, "INDEX_NORMER", kColumns,
+                      {values.ik, values.bounds[0], values.bounds[1], values.bounds[2], values.bounds[3]}, row,
+                      integers))
+        return false;
+    float perc = 0.0f;
+    if (!normFloatFromDouble(values.perc, perc)) {
+        showValueNotFitting(messenger, "INDEX_NORMER", "PERC", row, values.perc, true);
+        return false;
+    }
+    result.IK = integers[0];
+    result.PERC = perc;
+    result.KONF_LOW90 = integers[1];
+    result.KONF_HIGH90 = integers[2];
+    result.KONF_LOW95 = integers[3];
+    result.KONF_HIGH95 = integers[4];
+    return true;
+}
+
+bool takeIndexRange(Messenger& messenger, double maxSkal, double minSkal, std::string_view indexKey, int32_t& maxSum,
+                    int32_t& minSum)
+{
+    std::array<int32_t, 2> range{};
+    if (!takeIntegers(messenger, "INDEX_NORMER", std::array<const char*, 2>{"SKAL", "SKAL"}, {maxSkal, minSkal},
+                      quotedKey("INDEX", indexKey), range))
+        return false;
+    maxSum = range[0];
+    minSum = range[1];
+    return true;
+}
+
 bool OdbcNormSource::LookupNormRow(std::string_view measureKey, std::string_view subgroupKey,
                                    NormThresholds& thresholds)
 {
     static constexpr char kSql[] = "SELECT S1, S2, S3, S4, S5, S6, S7, S8, S9, S10, S11, S12, S13, S14, S15, S16, "
                                    "S17, S18, S19 FROM NORMER WHERE NORMGRUPP=? AND DELSKALA=? AND DELGRUPP=?";
     Statement stmt(m_db);
-    NormThresholds row{};
-    std::array<SQLLEN, std::tuple_size_v<NormThresholds>> indicators{};
+    NormRowValues values{};
+    std::array<SQLLEN, 19> indicators{};
     if (!stmt.bindText(1, NormGroupKey) || !stmt.bindText(2, measureKey) || !stmt.bindText(3, subgroupKey) ||
         !stmt.execDirect(kSql))
         return false;
-    for (SQLUSMALLINT i = 0; i < row.size(); ++i) {
-        if (!stmt.bindColInt(static_cast<SQLUSMALLINT>(i + 1), &row[i], &indicators[i]))
+    for (SQLUSMALLINT i = 0; i < values.size(); ++i) {
+        if (!stmt.bindColDouble(static_cast<SQLUSMALLINT>(i + 1), &values[i], &indicators[i]))
             return false;
     }
     if (fetchStatus(stmt) != LookupRow)
         return false;
-    nullsAsZero(row, indicators);
-    thresholds = row;
-    return true;
+    nullAsZero(values, indicators);
+    return takeNormRow(m_db.messenger(), values, measureKey, subgroupKey, thresholds);
 }
 
 int OdbcNormSource::LookupIndexRange(std::string_view indexKey, int32_t& maxSum, int32_t& minSum)
 {
     static constexpr char kSql[] = "SELECT MAX(SKAL), MIN(SKAL) FROM INDEX_NORMER WHERE NORMGRUPP=? AND \"INDEX\"=?";
     Statement stmt(m_db);
-    int32_t maxValue = 0;
-    int32_t minValue = 0;
-    SQLLEN maxIndicator = 0;
-    SQLLEN minIndicator = 0;
+    std::array<double, 2> range{};
+    std::array<SQLLEN, 2> indicators{};
     if (!stmt.bindText(1, NormGroupKey) || !stmt.bindText(2, indexKey) || !stmt.execDirect(kSql) ||
-        !stmt.bindColInt(1, &maxValue, &maxIndicator) || !stmt.bindColInt(2, &minValue, &minIndicator))
+        !stmt.bindColDouble(1, &range[0], &indicators[0]) || !stmt.bindColDouble(2, &range[1], &indicators[1]))
         return LookupError;
     int status = fetchStatus(stmt);
     if (status != LookupRow)
         return status;
     // An index key without rows gives null aggregates.
-    if (maxIndicator == SQL_NULL_DATA || minIndicator == SQL_NULL_DATA)
+    if (indicators[0] == SQL_NULL_DATA || indicators[1] == SQL_NULL_DATA)
         return LookupNoRow;
-    maxSum = maxValue;
-    minSum = minValue;
-    return LookupRow;
+    return takeIndexRange(m_db.messenger(), range[0], range[1], indexKey, maxSum, minSum) ? LookupRow : LookupError;
 }
 
 int OdbcNormSource::LookupIndexRow(int32_t sum, IndexResult& result, std::string_view indexKey)
@@ -94,49 +196,45 @@ int OdbcNormSource::LookupIndexRow(int32_t sum, IndexResult& result, std::string
     static constexpr char kSql[] = "SELECT IK, PERC, KONF_LOW90, KONF_HIGH90, KONF_LOW95, KONF_HIGH95 FROM "
                                    "INDEX_NORMER WHERE NORMGRUPP=? AND \"INDEX\"=? AND SKAL=?";
     Statement stmt(m_db);
-    IndexResult row = result;
-    std::array<SQLLEN, 6> nulls{};
+    std::array<double, 6> values{}; // IK, PERC and the four bounds
+    std::array<SQLLEN, 6> indicators{};
     if (!stmt.bindText(1, NormGroupKey) || !stmt.bindText(2, indexKey) || !stmt.bindInt(3, sum) ||
-        !stmt.execDirect(kSql) || !stmt.bindColInt(1, &row.IK, &nulls[0]) ||
-        !stmt.bindColFloat(2, &row.PERC, &nulls[1]) || !stmt.bindColInt(3, &row.KONF_LOW90, &nulls[2]) ||
-        !stmt.bindColInt(4, &row.KONF_HIGH90, &nulls[3]) || !stmt.bindColInt(5, &row.KONF_LOW95, &nulls[4]) ||
-        !stmt.bindColInt(6, &row.KONF_HIGH95, &nulls[5]))
+        !stmt.execDirect(kSql))
         return LookupError;
-    int status = fetchStatus(stmt);
-    if (status == LookupRow) {
-        // A NULL column reads as 0 (see nullsAsZero).
-        int32_t* ints[] = {&row.IK, nullptr, &row.KONF_LOW90, &row.KONF_HIGH90, &row.KONF_LOW95, &row.KONF_HIGH95};
-        for (size_t i = 0; i < nulls.size(); ++i)
-            if (nulls[i] == SQL_NULL_DATA) {
-                if (ints[i])
-                    *ints[i] = 0;
-                else
-                    row.PERC = 0.0f;
-            }
-        result = row;
+    for (SQLUSMALLINT i = 0; i < values.size(); ++i) {
+        if (!stmt.bindColDouble(static_cast<SQLUSMALLINT>(i + 1), &values[i], &indicators[i]))
+            return LookupError;
     }
-    return status;
+    int status = fetchStatus(stmt);
+    if (status != LookupRow)
+        return status;
+    nullAsZero(values, indicators);
+    const IndexRowValues row{values[0], values[1], {values[2], values[3], values[4], values[5]}};
+    return takeIndexRow(m_db.messenger(), row, indexKey, sum, result) ? LookupRow : LookupError;
 }
 
 int OdbcNormSource::LookupPredictionRange(int iqKind, int32_t& maxIq, int32_t& minIq)
 {
     if (iqKind < 0 || iqKind > 2)
         return LookupError;
+    const PredictionTable& table = kPredictionTables[iqKind];
     Statement stmt(m_db);
-    int32_t maxValue = 0;
-    int32_t minValue = 0;
-    SQLLEN maxIndicator = 0;
-    SQLLEN minIndicator = 0;
-    if (!stmt.execDirect(kPredictionTables[iqKind].rangeSql) || !stmt.bindColInt(1, &maxValue, &maxIndicator) ||
-        !stmt.bindColInt(2, &minValue, &minIndicator))
+    std::array<double, 2> range{};
+    std::array<SQLLEN, 2> indicators{};
+    if (!stmt.execDirect(table.rangeSql) || !stmt.bindColDouble(1, &range[0], &indicators[0]) ||
+        !stmt.bindColDouble(2, &range[1], &indicators[1]))
         return LookupError;
     int status = fetchStatus(stmt);
     if (status != LookupRow)
         return status;
-    if (maxIndicator == SQL_NULL_DATA || minIndicator == SQL_NULL_DATA)
+    if (indicators[0] == SQL_NULL_DATA || indicators[1] == SQL_NULL_DATA)
         return LookupNoRow;
-    maxIq = maxValue;
-    minIq = minValue;
+    std::array<int32_t, 2> taken{};
+    if (!takeIntegers(m_db.messenger(), table.name, std::array<const char*, 2>{table.key, table.key}, range,
+                      std::string("hele tabellen"), taken))
+        return LookupError;
+    maxIq = taken[0];
+    minIq = taken[1];
     return LookupRow;
 }
 
@@ -144,21 +242,25 @@ int OdbcNormSource::LookupPredictedScores(int iqKind, int32_t iq, PredictedMemor
 {
     if (iqKind < 0 || iqKind > 2)
         return LookupError;
+    const PredictionTable& table = kPredictionTables[iqKind];
     Statement stmt(m_db);
-    PredictedMemoryScores row{};
-    std::array<SQLLEN, std::tuple_size_v<PredictedMemoryScores>> indicators{};
-    if (!stmt.bindInt(1, iq) || !stmt.execDirect(kPredictionTables[iqKind].rowSql))
+    std::array<double, 8> values{};
+    std::array<SQLLEN, 8> indicators{};
+    if (!stmt.bindInt(1, iq) || !stmt.execDirect(table.rowSql))
         return LookupError;
-    for (SQLUSMALLINT i = 0; i < row.size(); ++i) {
-        if (!stmt.bindColInt(static_cast<SQLUSMALLINT>(i + 1), &row[i], &indicators[i]))
+    for (SQLUSMALLINT i = 0; i < values.size(); ++i) {
+        if (!stmt.bindColDouble(static_cast<SQLUSMALLINT>(i + 1), &values[i], &indicators[i]))
             return LookupError;
     }
     int status = fetchStatus(stmt);
-    if (status == LookupRow) {
-        nullsAsZero(row, indicators);
-        scores = row;
-    }
-    return status;
+    if (status != LookupRow)
+        return status;
+    nullAsZero(values, indicators);
+    static const std::array<const char*, 8> kColumns = {"OAM", "OVM", "OM", "FAM", "FVM", "FAI", "GM", "AM"};
+    return takeIntegers(m_db.messenger(), table.name, kColumns, values,
+                        std::string(table.key) + " " + std::to_string(iq), scores)
+               ? LookupRow
+               : LookupError;
 }
 
 } // namespace vendrox

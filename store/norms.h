@@ -1,18 +1,48 @@
 // Norm lookups over the database connection: one statement per lookup, nothing cached.
 #pragma once
 
+#include <array>
+#include <string>
+#include <string_view>
+
 #include "scoring/norm_source.h"
 #include "store/database.h"
 
 namespace vendrox {
+
+// Every number of a norm table is read as a double, which holds any of them whole, and kept only when it fits the
+// type the scoring keeps it in: a driver asked for a 32-bit integer cuts 4294967297 into 1 and reads 1e300 as 1. A
+// value that does not fit fails its lookup with a message naming the table, the column and the row.
+//
+// Whether value fits int32 once its fraction is dropped (as a driver reads a real into an integer column).
+bool normIntFromDouble(double value, int32_t& out);
+// Whether value is a finite number inside float's range.
+bool normFloatFromDouble(double value, float& out);
+
+// The numbers of one row as read (NULL as 0), shared by the lookups and the norm cache so that both answer and
+// report alike.
+using NormRowValues = std::array<double, 19>; // S1..S19
+struct IndexRowValues
+{
+    double ik = 0;
+    double perc = 0;
+    std::array<double, 4> bounds{}; // KONF_LOW90, KONF_HIGH90, KONF_LOW95, KONF_HIGH95
+};
+
+// The checked values of a found row; a value that does not fit is shown through messenger and gives false.
+bool takeNormRow(Messenger& messenger, const NormRowValues& values, std::string_view measureKey,
+                 std::string_view subgroupKey, NormThresholds& thresholds);
+bool takeIndexRow(Messenger& messenger, const IndexRowValues& values, std::string_view indexKey, int32_t sum,
+                  IndexResult& result);
+bool takeIndexRange(Messenger& messenger, double maxSkal, double minSkal, std::string_view indexKey, int32_t& maxSum,
+                    int32_t& minSum);
 
 class OdbcNormSource : public NormSource
 {
 public:
     explicit OdbcNormSource(Database& db) : m_db(db) {}
 
-    bool LookupNormRow(std::string_view measureKey, std::string_view subgroupKey,
-                       NormThresholds& thresholds) override;
+    bool LookupNormRow(std::string_view measureKey, std::string_view subgroupKey, NormThresholds& thresholds) override;
     int LookupIndexRange(std::string_view indexKey, int32_t& maxSum, int32_t& minSum) override;
     int LookupIndexRow(int32_t sum, IndexResult& result, std::string_view indexKey) override;
     int LookupPredictionRange(int iqKind, int32_t& maxIq, int32_t& minIq) override;

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <QString>
 
+#include "store/norm_cache.h"
 #include "store/norms.h"
 #include "support/test_database.h"
 
@@ -114,6 +117,82 @@ TEST_F(NormsTest, MissingNormTableShowsTheDriversTextAndFindsNothing)
     // A server may fold the unquoted name to lower case.
     EXPECT_NE(QString::fromStdString(fixture.messenger().messages()[0].text).toUpper().indexOf("NORMER"), -1)
         << fixture.messenger().texts()[0];
+}
+
+// A norm value that does not fit the type it is kept in (SQLite keeps whatever it is given) fails its lookup with a
+// message naming it, through the statements and through the norm cache alike; it is never cut into another number.
+TEST_F(NormsTest, ValuesThatDoNotFitTheirTypeAreErrorsNotOtherNumbers)
+{
+    struct Case
+    {
+        const char* update; // SQL that puts the value in
+        std::function<int(NormSource&)> lookup;
+        const char* shown; // the value and the column, as the message names them
+    };
+    auto normRow = [](NormSource& source) {
+        NormThresholds t{};
+        return source.LookupNormRow("LM I Återgivn", "Ålder 16-17", t) ? int(LookupRow) : int(LookupError);
+    };
+    auto indexRow = [](NormSource& source) {
+        IndexResult r{};
+        return source.LookupIndexRow(20, r, "OAM");
+    };
+    auto indexRange = [](NormSource& source) {
+        int32_t high = 0, low = 0;
+        return source.LookupIndexRange("OAM", high, low);
+    };
+    const Case cases[] = {
+        // 2^32 + 1: read as a 32-bit integer it was 1.
+        {"UPDATE NORMER SET S1=4294967297 WHERE S1=1", normRow, "verdien 4294967297 i kolonnen S1"},
+        // Read as a 32-bit or 64-bit integer, 1e300 was 1.
+        {"UPDATE NORMER SET S19=1e300 WHERE S19=19", normRow, "verdien 1e+300 i kolonnen S19"},
+        {"UPDATE NORMER SET S7=-2147483649 WHERE S7=7", normRow, "verdien -2147483649 i kolonnen S7"},
+        {"UPDATE INDEX_NORMER SET IK=9999999999 WHERE SKAL=20", indexRow, "verdien 9999999999 i kolonnen IK"},
+        {"UPDATE INDEX_NORMER SET KONF_HIGH95=-1e19 WHERE SKAL=20", indexRow, "verdien -1e+19 i kolonnen KONF_HIGH95"},
+        {"UPDATE INDEX_NORMER SET PERC=1e300 WHERE SKAL=20", indexRow, "verdien 1e+300 i kolonnen PERC"},
+        {"UPDATE INDEX_NORMER SET SKAL=1e30 WHERE SKAL=38", indexRange, "verdien 1e+30 i kolonnen SKAL"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.update);
+        testing::TestDatabase db;
+        db.exec("INSERT INTO NORMER VALUES ('Standardgrupp', 'LM I Återgivn', 'Ålder 16-17', "
+                "1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19)");
+        db.exec("INSERT INTO INDEX_NORMER VALUES ('Standardgrupp', 'OAM', 20, 100, 50.5, 94, 106, 93, 107)");
+        db.exec("INSERT INTO INDEX_NORMER VALUES ('Standardgrupp', 'OAM', 38, 155, 100, 148, 159, 147, 160)");
+        db.exec(c.update);
+        OdbcNormSource odbc(db.db());
+        CachedNormSource cache(db.db());
+        ASSERT_TRUE(cache.load());
+        for (NormSource* source : {static_cast<NormSource*>(&odbc), static_cast<NormSource*>(&cache)}) {
+            db.messenger().clear();
+            EXPECT_EQ(c.lookup(*source), LookupError);
+            ASSERT_EQ(db.messenger().messages().size(), 1u);
+            const std::string& text = db.messenger().messages()[0].text;
+            EXPECT_NE(text.find(c.shown), std::string::npos) << text;
+            EXPECT_NE(text.find("utenfor området programmet kan lese"), std::string::npos) << text;
+        }
+    }
+}
+
+TEST_F(NormsTest, PredictedScoresThatDoNotFitAreErrors)
+{
+    fixture.exec("UPDATE B1 SET OM=-3000000000 WHERE HIK=100");
+    PredictedMemoryScores scores{};
+    EXPECT_EQ(norms.LookupPredictedScores(0, 100, scores), LookupError);
+    EXPECT_EQ(scores[2], 0);
+    ASSERT_EQ(fixture.messenger().messages().size(), 1u);
+    EXPECT_NE(
+        fixture.messenger().messages()[0].text.find("Normtabellen B1 har verdien -3000000000 i kolonnen OM (HIK 100)"),
+        std::string::npos)
+        << fixture.messenger().messages()[0].text;
+    // Whole values beyond int32 in the key column make the range unreadable too.
+    fixture.exec("UPDATE B1 SET HIK=3000000000 WHERE HIK=100");
+    int32_t high = 0, low = 0;
+    EXPECT_EQ(norms.LookupPredictionRange(0, high, low), LookupError);
+    // A fraction is dropped, as the driver reads a real into an integer.
+    fixture.exec("UPDATE B1 SET OM=72.9 WHERE HIK=40");
+    EXPECT_EQ(norms.LookupPredictedScores(0, 40, scores), LookupRow);
+    EXPECT_EQ(scores[2], 72);
 }
 
 } // namespace
