@@ -2,6 +2,8 @@
 
 #include <sodium.h>
 
+#include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -547,25 +549,30 @@ bool Statement::getInt(SQLUSMALLINT number, int32_t& out, int32_t nullValue)
 {
     if (!valid())
         return false;
-    // Read as 64 bits: a driver asked for 32 would cut a larger value (SQLite's integers have 64) into another number.
-    SQLBIGINT value = 0;
+    // Read as a double, which holds any number whole enough to judge it: a driver asked for 32 bits cuts a larger
+    // value (SQLite's integers have 64) into another number, and one asked for 64 reads a real such as 1e300 as 1.
+    double value = 0;
     SQLLEN indicator = 0;
-    if (!check(SQLGetData(m_stmt, number, SQL_C_SBIGINT, &value, sizeof value, &indicator)))
+    if (!check(SQLGetData(m_stmt, number, SQL_C_DOUBLE, &value, sizeof value, &indicator)))
         return false;
     if (indicator == SQL_NULL_DATA) {
         out = nullValue;
         return true;
     }
-    if (value < INT32_MIN || value > INT32_MAX) {
-        if (!m_quiet)
+    const double whole = std::trunc(value); // a fraction is dropped, as a driver reads a real into an integer
+    if (!(whole >= INT32_MIN && whole <= INT32_MAX)) {
+        if (!m_quiet) {
+            char text[64];
+            *std::to_chars(text, text + sizeof text - 1, value).ptr = '\0';
             m_db.messenger().show(kProgramCaption,
-                                  "Databasen har verdien " + std::to_string(value) + " i kolonne " +
+                                  std::string("Databasen har verdien ") + text + " i kolonne " +
                                       std::to_string(number) +
                                       " av svaret, utenfor området programmet kan lese (høyst 2147483647).",
                                   MessageIcon::None, MessageButtons::Ok);
+        }
         return false;
     }
-    out = static_cast<int32_t>(value);
+    out = static_cast<int32_t>(whole);
     return true;
 }
 

@@ -384,8 +384,10 @@ TEST_F(TestStoreTest, AnIntegerBeyondThirtyTwoBitsIsAnErrorNotAnotherNumber)
 {
     TestRecord record = sampleRecord();
     ASSERT_TRUE(store.storeNewTest(record));
+    // A real beyond 64 bits too: read as a 64-bit integer it was 1.
     for (const char* sql : {"UPDATE TESTPERSON SET SEX = 4294967297", "UPDATE TESTPERSON SET AGE = -2147483649",
-                            "UPDATE TESTDATA SET LM_I_A_Enhet = 4294967298"}) {
+                            "UPDATE TESTDATA SET LM_I_A_Enhet = 4294967298", "UPDATE TESTDATA SET LM_I_A_Enhet = 1e300",
+                            "UPDATE TESTPERSON SET HANDEDNESS = -1e19"}) {
         SCOPED_TRACE(sql);
         fixture.exec(sql);
         messenger.clear();
@@ -393,7 +395,7 @@ TEST_F(TestStoreTest, AnIntegerBeyondThirtyTwoBitsIsAnErrorNotAnotherNumber)
         EXPECT_FALSE(store.loadTest(record.personal.ID, loaded));
         ASSERT_EQ(messenger.messages().size(), 1u);
         EXPECT_NE(messenger.messages()[0].text.find("utenfor"), std::string::npos) << messenger.texts()[0];
-        fixture.exec("UPDATE TESTPERSON SET SEX = 2, AGE = 67");
+        fixture.exec("UPDATE TESTPERSON SET SEX = 2, AGE = 67, HANDEDNESS = 3");
         fixture.exec("UPDATE TESTDATA SET LM_I_A_Enhet = 1");
     }
 }
