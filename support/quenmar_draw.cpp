@@ -247,7 +247,7 @@ int32_t cDoTextOut(QuenmarDC dc, int32_t y, const char* text, int32_t left, int3
             end = candidate;
         }
         if (draw != 0) {
-            const int x = (!firstLine && indent != 0) ? indent : left;
+            const int x = at((!firstLine && indent != 0) ? indent : left);
             painter->drawText(QPoint(x, at(below + metrics.ascent())), all.mid(pos, end - pos));
         }
         below += step;
