@@ -1,7 +1,6 @@
 #include "store/norms.h"
 
 #include <array>
-#include <cfloat>
 #include <charconv>
 #include <cmath>
 #include <string>
@@ -13,7 +12,7 @@ namespace {
 
 // "Normtabellen NORMER har verdien 4294967297 i kolonnen S1 (DELSKALA «…», DELGRUPP «…»), utenfor …"
 void showValueNotFitting(Messenger& messenger, const char* table, const std::string& column, const std::string& row,
-                         double value, bool real)
+                         double value, bool percentile)
 {
     char number[64];
     const auto written = std::to_chars(number, number + sizeof number - 1, value); // the shortest exact text
@@ -21,7 +20,8 @@ void showValueNotFitting(Messenger& messenger, const char* table, const std::str
     messenger.show(kProgramCaption,
                    std::string("Normtabellen ") + table + " har verdien " + number + " i kolonnen " + column + " (" +
                        row + "), utenfor området programmet kan lese (" +
-                       (real ? "et tall på høyst 3.4e+38" : "et heltall fra -2147483648 til 2147483647") +
+                       (percentile ? "et tall med heltallsdel fra -2147483648 til 2147483647"
+                                   : "et heltall fra -2147483648 til 2147483647") +
                        "). Normtabellen må rettes.",
                    MessageIcon::None, MessageButtons::Ok);
 }
@@ -98,11 +98,15 @@ bool normIntFromDouble(double value, int32_t& out)
     return true;
 }
 
-bool normFloatFromDouble(double value, float& out)
+bool normPercentileFromDouble(double value, float& out)
 {
-    if (!std::isfinite(value) || std::fabs(value) > FLT_MAX)
+    if (!(value > -2147483649.0 && value < 2147483648.0)) // NaN fails too
         return false;
-    out = static_cast<float>(value);
+    // As a float it may round up to 2^31, whose whole part no longer fits.
+    const float percentile = static_cast<float>(value);
+    if (!(percentile >= -2147483648.0f && percentile < 2147483648.0f))
+        return false;
+    out = percentile;
     return true;
 }
 
@@ -127,7 +131,7 @@ bool takeIndexRow(Messenger& messenger, const IndexRowValues& values, std::strin
                       integers))
         return false;
     float perc = 0.0f;
-    if (!normFloatFromDouble(values.perc, perc)) {
+    if (!normPercentileFromDouble(values.perc, perc)) {
         showValueNotFitting(messenger, "INDEX_NORMER", "PERC", row, values.perc, true);
         return false;
     }

@@ -16,8 +16,9 @@ namespace vendrox {
 //
 // Whether value fits int32 once its fraction is dropped (as a driver reads a real into an integer column).
 bool normIntFromDouble(double value, int32_t& out);
-// Whether value is a finite number inside float's range.
-bool normFloatFromDouble(double value, float& out);
+// Whether value is a percentile rank the pages can show: a float whose whole part fits int32 (the percentile pages
+// and the export show its whole part).
+bool normPercentileFromDouble(double value, float& out);
 
 // The numbers of one row as read (NULL as 0), shared by the lookups and the norm cache so that both answer and
 // report alike.

@@ -149,7 +149,9 @@ TEST_F(NormsTest, ValuesThatDoNotFitTheirTypeAreErrorsNotOtherNumbers)
         {"UPDATE NORMER SET S7=-2147483649 WHERE S7=7", normRow, "verdien -2147483649 i kolonnen S7"},
         {"UPDATE INDEX_NORMER SET IK=9999999999 WHERE SKAL=20", indexRow, "verdien 9999999999 i kolonnen IK"},
         {"UPDATE INDEX_NORMER SET KONF_HIGH95=-1e19 WHERE SKAL=20", indexRow, "verdien -1e+19 i kolonnen KONF_HIGH95"},
+        // A percentile rank is shown by its whole part: 1e300 is beyond float, 3e9 beyond int.
         {"UPDATE INDEX_NORMER SET PERC=1e300 WHERE SKAL=20", indexRow, "verdien 1e+300 i kolonnen PERC"},
+        {"UPDATE INDEX_NORMER SET PERC=3e9 WHERE SKAL=20", indexRow, "verdien 3000000000 i kolonnen PERC"},
         {"UPDATE INDEX_NORMER SET SKAL=1e30 WHERE SKAL=38", indexRange, "verdien 1e+30 i kolonnen SKAL"},
     };
     for (const Case& c : cases) {
