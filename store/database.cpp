@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -562,8 +563,12 @@ bool Statement::getInt(SQLUSMALLINT number, int32_t& out, int32_t nullValue)
     const double whole = std::trunc(value); // a fraction is dropped, as a driver reads a real into an integer
     if (!(whole >= INT32_MIN && whole <= INT32_MAX)) {
         if (!m_quiet) {
+            // A whole number written out in full (3000000000, not 3e+09); any other in its shortest exact text.
             char text[64];
-            *std::to_chars(text, text + sizeof text - 1, value).ptr = '\0';
+            if (std::fabs(value) < 1e17 && value == whole)
+                std::snprintf(text, sizeof text, "%.0f", value);
+            else
+                *std::to_chars(text, text + sizeof text - 1, value).ptr = '\0';
             m_db.messenger().show(kProgramCaption,
                                   std::string("Databasen har verdien ") + text + " i kolonne " +
                                       std::to_string(number) +

@@ -3,6 +3,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <tuple>
 
@@ -14,9 +15,12 @@ namespace {
 void showValueNotFitting(Messenger& messenger, const char* table, const std::string& column, const std::string& row,
                          double value, bool percentile)
 {
+    // A whole number written out in full (3000000000, not 3e+09); any other in its shortest exact text.
     char number[64];
-    const auto written = std::to_chars(number, number + sizeof number - 1, value); // the shortest exact text
-    *written.ptr = '\0';
+    if (std::fabs(value) < 1e17 && value == std::trunc(value))
+        std::snprintf(number, sizeof number, "%.0f", value);
+    else
+        *std::to_chars(number, number + sizeof number - 1, value).ptr = '\0';
     messenger.show(kProgramCaption,
                    std::string("Normtabellen ") + table + " har verdien " + number + " i kolonnen " + column + " (" +
                        row + "), utenfor området programmet kan lese (" +
