@@ -178,8 +178,22 @@ std::string Database::buildConnectionString(const ConnectionSettings& settings, 
                 *error = "Databasefilens navn kan ikke inneholde tegnene ; { }: " + settings.databasePath;
             return {};
         }
+        // The driver's settings for a file that holds health data and that several workstations may open at once,
+        // also from a shared network folder:
+        // - JournalMode=DELETE: a change is written with a rollback journal beside the file, removed when the
+        //   change is committed. Write-ahead logging (WAL) would let readers and a writer work side by side, but
+        //   it needs memory shared by every process that opens the file, which a file on a network share does not
+        //   have (the file can be corrupted), and until a checkpoint part of the data lives in a second file that
+        //   a plain copy of the database file misses. Named here so that a file left in another mode comes back.
+        // - SyncPragma=EXTRA: a commit returns only when the journal, the file and the journal's removal are on
+        //   disk, so a test the program reported as stored survives a power cut or a crash of the system, not only
+        //   a crash of the program (with FULL a power cut right after the commit can undo it in this journal mode;
+        //   NORMAL can corrupt the file on some file systems). It costs a few milliseconds per store.
+        // - Timeout=5000: an operation that finds the file locked by another workstation's write waits up to five
+        //   seconds for it (a write holds the lock for milliseconds) before it fails with the driver's "database is
+        //   locked", which is shown; the failed operation leaves nothing half written.
         conn = "DRIVER=" + connectionValue(settings.sqliteDriver) + ";DATABASE=" + settings.databasePath +
-               ";Timeout=5000;SyncPragma=FULL;";
+               ";JournalMode=DELETE;SyncPragma=EXTRA;Timeout=5000;";
         if (!createFile)
             conn += "NoCreat=1;";
     } else {

@@ -54,6 +54,34 @@ TEST(Database, MissingTableFailsAtOpenNamingIt)
     EXPECT_NE(QString::fromStdString(messenger.messages()[0].text).toUpper().indexOf("B2"), -1) << messenger.texts()[0];
 }
 
+std::string pragma(Database& db, const std::string& name)
+{
+    Statement stmt(db);
+    std::string value;
+    if (!stmt.execDirect("PRAGMA " + name) || stmt.fetch() != FetchResult::Row || !stmt.getText(1, value))
+        ADD_FAILURE() << "PRAGMA " << name << " failed";
+    return value;
+}
+
+// The driver takes its journal and sync settings from the connection string; a file another tool left in
+// write-ahead mode is written with a rollback journal again once the program opens it.
+TEST(Database, SqliteFileIsWrittenWithARollbackJournalAndEveryCommitSynced)
+{
+    testing::TestDatabase fixture;
+    EXPECT_EQ(pragma(fixture.db(), "journal_mode"), "delete");
+    EXPECT_EQ(pragma(fixture.db(), "synchronous"), "3"); // EXTRA
+    EXPECT_EQ(pragma(fixture.db(), "journal_mode=WAL"), "wal");
+    fixture.db().CloseDatabase();
+
+    RecordingMessenger messenger;
+    Database db(messenger);
+    ASSERT_TRUE(db.OpenDatabase(fixture.settings()));
+    EXPECT_EQ(pragma(db, "journal_mode"), "delete");
+    EXPECT_TRUE(messenger.empty()) << messenger.texts()[0];
+    db.CloseDatabase();
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(fixture.path() + "-wal")));
+}
+
 TEST(Database, FailedStatementShowsTheDriversTextOnly)
 {
     testing::TestDatabase fixture;
