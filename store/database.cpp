@@ -369,6 +369,12 @@ Transaction::Transaction(Database& db) : m_db(db)
 {
     if (!db.isOpen())
         return;
+    SQLULEN autoCommit = SQL_AUTOCOMMIT_ON;
+    if (succeeded(SQLGetConnectAttr(db.connection(), SQL_ATTR_AUTOCOMMIT, &autoCommit, SQL_IS_UINTEGER, nullptr)) &&
+        autoCommit == SQL_AUTOCOMMIT_OFF) {
+        m_active = m_joined = true;
+        return;
+    }
     SQLRETURN rc = SQLSetConnectAttr(db.connection(), SQL_ATTR_AUTOCOMMIT,
                                      reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), SQL_IS_UINTEGER);
     if (succeeded(rc))
@@ -387,6 +393,10 @@ bool Transaction::commit()
 {
     if (!m_active || m_done)
         return false;
+    if (m_joined) {
+        m_done = true;
+        return true;
+    }
     bool ok = m_db.commit();
     if (!ok)
         m_db.rollback();
@@ -399,8 +409,10 @@ void Transaction::rollback()
 {
     if (!m_active || m_done)
         return;
-    m_db.rollback();
     m_done = true;
+    if (m_joined)
+        return; // the enclosing transaction, told of the failure by its caller, rolls back
+    m_db.rollback();
     restoreAutoCommit();
 }
 

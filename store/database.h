@@ -93,7 +93,9 @@ private:
     std::string m_warnedPath; // the file whose exposure was already reported
 };
 
-// Puts the connection into manual commit for its lifetime; rolls back unless commit() was called.
+// Puts the connection into manual commit for its lifetime; rolls back unless commit() was called. Begun while
+// another Transaction is open, it joins that one: its commit and rollback are left to the enclosing transaction,
+// which commits or rolls back the work of both.
 class Transaction
 {
 public:
@@ -110,6 +112,7 @@ private:
     void restoreAutoCommit();
     Database& m_db;
     bool m_active = false;
+    bool m_joined = false;
     bool m_done = false;
 };
 

@@ -89,9 +89,14 @@ bool TestStore::DoReadNameID()
 
 int32_t TestStore::DoReadUpdateNameID(PersonalData& personal)
 {
-    // Raised and read back on the connection, so that two programs sharing a database never get the same number.
+    // Raised and read back on the connection, so that two programs sharing a database never get the same number:
+    // in one transaction (the caller's, when one is open), which the raise locks against every other until it
+    // ends. Raised and read in two transactions, another program's raise could come between them.
     // A person number is a 32-bit number: past the last one the counter stops instead of going on into numbers
     // that would be read back as negative.
+    Transaction transaction(m_db);
+    if (!transaction.active())
+        return -1;
     {
         Statement raise(m_db);
         if (!raise.execDirect("UPDATE NAMEID SET IDNOW = IDNOW + 1 WHERE RECNO = 1 AND IDNOW < 2147483647"))
@@ -105,7 +110,7 @@ int32_t TestStore::DoReadUpdateNameID(PersonalData& personal)
             return -1;
         }
     }
-    if (!DoReadNameID())
+    if (!DoReadNameID() || !transaction.commit())
         return -1;
     personal.ID = m_idCounter;
     return m_idCounter;

@@ -36,8 +36,8 @@ public:
 
     // Reads IDNOW of NAMEID row 1 into the ID counter.
     bool DoReadNameID();
-    // Raises IDNOW by one and reads it back: the new person number (also put into personal.ID and the ID counter),
-    // or -1.
+    // Raises IDNOW by one and reads it back, both in one transaction (the caller's when one is open): the new
+    // person number (also put into personal.ID and the ID counter), or -1.
     int32_t DoReadUpdateNameID(PersonalData& personal);
     // Inserts personal as a new TESTPERSON row under a new number. 1 / 0.
     int DoInsertPD(PersonalData& personal);

@@ -154,6 +154,41 @@ TEST(Database, TransactionRollsBackUnlessCommitted)
     EXPECT_EQ(idnow, 0);
 }
 
+// A transaction begun inside another (a single store operation inside the call that stores a whole test) is part
+// of it: its commit does not end the enclosing one, and the enclosing one's rollback undoes its work too.
+TEST(Database, TransactionInsideAnotherJoinsIt)
+{
+    testing::TestDatabase fixture;
+    Database& db = fixture.db();
+    auto idNow = [&db] {
+        Statement read(db);
+        int32_t value = -1;
+        EXPECT_TRUE(read.execDirect("SELECT IDNOW FROM NAMEID") && read.fetch() == FetchResult::Row &&
+                    read.getInt(1, value));
+        return value;
+    };
+    for (const bool commitOuter : {false, true}) {
+        {
+            Transaction outer(db);
+            ASSERT_TRUE(outer.active());
+            {
+                Transaction inner(db);
+                ASSERT_TRUE(inner.active());
+                Statement stmt(db);
+                ASSERT_TRUE(stmt.execDirect("UPDATE NAMEID SET IDNOW = IDNOW + 1 WHERE RECNO = 1"));
+                EXPECT_TRUE(inner.commit());
+            }
+            Statement stmt(db);
+            ASSERT_TRUE(stmt.execDirect("UPDATE NAMEID SET IDNOW = IDNOW + 10 WHERE RECNO = 1"));
+            if (commitOuter) {
+                EXPECT_TRUE(outer.commit());
+            }
+        }
+        EXPECT_EQ(idNow(), commitOuter ? 11 : 0) << (commitOuter ? "committed" : "rolled back");
+    }
+    EXPECT_TRUE(fixture.messenger().empty());
+}
+
 TEST(Database, PasswordIsNeverPartOfTheDescription)
 {
     ConnectionSettings settings;
