@@ -1,8 +1,9 @@
 // Several workstations storing into, updating and deleting from one database at the same time: each a process of
 // its own (vendrox-store-worker, the real store over the real driver). The suite runs a smaller load than
-// scripts/run-stress, which sets VENDROX_STRESS_STORES and VENDROX_STRESS_ROUNDS.
+// scripts/run-stress, which sets VENDROX_STRESS_STORES, VENDROX_STRESS_PERSONS and VENDROX_STRESS_ROUNDS.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <map>
 #include <set>
 
@@ -92,7 +93,7 @@ TEST(StoreConcurrency, EightProcessesStoringAtOnceGetUniqueNumbersAndLoseNothing
 
 TEST(StoreConcurrency, TwoProcessesUpdatingAndDeletingTheSamePersonsLoseNothingAndReportEveryFailure)
 {
-    const int persons = 20;
+    const int persons = testing::stressSize("VENDROX_STRESS_PERSONS", 20);
     const int rounds = testing::stressSize("VENDROX_STRESS_ROUNDS", 3);
     testing::TestDatabase fixture;
     const std::vector<Finished> setUp = runTogether(fixture, {{"store", QString::number(persons), "0"}});
@@ -158,6 +159,14 @@ TEST(StoreConcurrency, TwoProcessesUpdatingAndDeletingTheSamePersonsLoseNothingA
     }
     EXPECT_EQ(testing::queryInt(db, "SELECT COUNT(*) FROM TESTPERSON"), persons - deletedPersons);
     EXPECT_GT(deletedPersons, 0);
+    size_t updates = 0;
+    size_t failures = 0;
+    for (const auto& [id, marks] : updated)
+        updates += marks.size();
+    for (const auto& [id, lines] : failed)
+        failures += lines.size();
+    std::printf("%zu updates, %d persons deleted, %zu failures reported (on deleted persons)\n", updates,
+                deletedPersons, failures);
 }
 
 } // namespace

@@ -6,7 +6,7 @@
 //       through the single operations DoInsertPD and DoInsertTD, each committing on its own, instead of the one
 //       call that stores a test in one transaction.
 //   vendrox-store-worker [--db FILE] churn FIRST LAST ROUNDS SEED WORKER
-//       ROUNDS times over the persons FIRST..LAST in an order given by SEED: updates each (most often) or deletes it;
+//       ROUNDS times over the persons FIRST..LAST in an order given by SEED: updates each, or now and then deletes it;
 //       prints "updated ID MARK", "deleted ID", or "failed update|delete ID: MESSAGES"
 //   vendrox-store-worker [--db FILE] crash-loop LOG SEED
 //       stores, updates and deletes tests until it is killed. Appends to LOG, synced to disk: "stored ID MARK"
@@ -127,7 +127,9 @@ int churn(TestStore& store, RecordingMessenger& messenger, int first, int last, 
     for (int round = 0; round < rounds; ++round) {
         std::shuffle(ids.begin(), ids.end(), order);
         for (int32_t id : ids) {
-            const bool remove = choice() % 8 == 0;
+            // Over the whole run each worker deletes about one person in eight: most live on, so that the two
+            // keep meeting on persons that are there.
+            const bool remove = choice() % (8u * static_cast<unsigned>(rounds)) == 0;
             const int32_t mark = worker * 1000000 + counter++;
             TestRecord record = markedRecord(mark);
             record.personal.ID = id;
