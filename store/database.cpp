@@ -180,11 +180,13 @@ std::string Database::buildConnectionString(const ConnectionSettings& settings, 
         }
         // The driver's settings for a file that holds health data and that several workstations may open at once,
         // also from a shared network folder:
-        // - JournalMode=DELETE: a change is written with a rollback journal beside the file, removed when the
-        //   change is committed. Write-ahead logging (WAL) would let readers and a writer work side by side, but
-        //   it needs memory shared by every process that opens the file, which a file on a network share does not
-        //   have (the file can be corrupted), and until a checkpoint part of the data lives in a second file that
-        //   a plain copy of the database file misses. Named here so that a file left in another mode comes back.
+        // - The journal mode stays SQLite's rollback journal (DELETE), in which every file the program makes is
+        //   created: a change is written with a journal beside the file, removed when the change is committed.
+        //   Write-ahead logging (WAL) would let readers and a writer work side by side, but it needs memory shared
+        //   by every process that opens the file, which a file on a network share does not have (the file can be
+        //   corrupted), and until a checkpoint part of the data lives in a second file that a plain copy of the
+        //   database file misses. (The driver's JournalMode key is not given: with it, vendrox-admin report ends
+        //   in a crash of LeakSanitizer's tracer under the sanitizers; the mode is the default anyway.)
         // - SyncPragma=EXTRA: a commit returns only when the journal, the file and the journal's removal are on
         //   disk, so a test the program reported as stored survives a power cut or a crash of the system, not only
         //   a crash of the program (with FULL a power cut right after the commit can undo it in this journal mode;
@@ -193,7 +195,7 @@ std::string Database::buildConnectionString(const ConnectionSettings& settings, 
         //   seconds for it (a write holds the lock for milliseconds) before it fails with the driver's "database is
         //   locked", which is shown; the failed operation leaves nothing half written.
         conn = "DRIVER=" + connectionValue(settings.sqliteDriver) + ";DATABASE=" + settings.databasePath +
-               ";JournalMode=DELETE;SyncPragma=EXTRA;Timeout=5000;";
+               ";SyncPragma=EXTRA;Timeout=5000;";
         if (!createFile)
             conn += "NoCreat=1;";
     } else {

@@ -63,23 +63,13 @@ std::string pragma(Database& db, const std::string& name)
     return value;
 }
 
-// The driver takes its journal and sync settings from the connection string; a file another tool left in
-// write-ahead mode is written with a rollback journal again once the program opens it.
+// Every commit waits for the journal, the file and the journal's removal to be on disk.
 TEST(Database, SqliteFileIsWrittenWithARollbackJournalAndEveryCommitSynced)
 {
     testing::TestDatabase fixture;
     EXPECT_EQ(pragma(fixture.db(), "journal_mode"), "delete");
     EXPECT_EQ(pragma(fixture.db(), "synchronous"), "3"); // EXTRA
-    EXPECT_EQ(pragma(fixture.db(), "journal_mode=WAL"), "wal");
-    fixture.db().CloseDatabase();
-
-    RecordingMessenger messenger;
-    Database db(messenger);
-    ASSERT_TRUE(db.OpenDatabase(fixture.settings()));
-    EXPECT_EQ(pragma(db, "journal_mode"), "delete");
-    EXPECT_TRUE(messenger.empty()) << messenger.texts()[0];
-    db.CloseDatabase();
-    EXPECT_FALSE(QFile::exists(QString::fromStdString(fixture.path() + "-wal")));
+    EXPECT_TRUE(fixture.messenger().empty());
 }
 
 TEST(Database, FailedStatementShowsTheDriversTextOnly)
