@@ -21,6 +21,11 @@ void AppContext::setDatabaseLocation(const ConnectionSettings& settings)
         m_serverDatabase ? QString() : QFileInfo(QString::fromStdString(settings.databasePath)).absoluteFilePath();
 }
 
+bool AppContext::readNorms()
+{
+    return m_otherNorms || m_databaseNorms.loadForConnection();
+}
+
 void AppContext::resetTest()
 {
     ResetTestRecord(m_record, todayDate());
@@ -30,8 +35,12 @@ bool AppContext::storeTest()
 {
     if (m_saveMode == SaveMode::Update)
         return m_store.updateTest(m_record);
-    if (!m_store.storeNewTest(m_record))
+    if (!m_store.storeNewTest(m_record)) {
+        // A store found to have landed after all keeps its number even when writing the latest values failed.
+        if (m_record.personal.ID != 0)
+            m_saveMode = SaveMode::Update;
         return false;
+    }
     // Stored now: going back to the raw scores and showing the result again must not add a second person.
     m_saveMode = SaveMode::Update;
     return true;

@@ -11,7 +11,7 @@
 #include "reports/report_options.h"
 #include "scoring/test_record.h"
 #include "store/database.h"
-#include "store/norms.h"
+#include "store/norm_cache.h"
 #include "store/test_store.h"
 #include "support/messenger.h"
 
@@ -49,8 +49,12 @@ public:
     ReportOptions& reportOptions() { return m_reportOptions; }
     const ReportOptions& reportOptions() const { return m_reportOptions; }
 
-    // The norm tables the scoring and the analyses read: the database's, unless another source was set.
+    // The norm tables the scoring and the analyses read: the database's, read into memory once per connection
+    // (readNorms), so that a scoring run costs no round trip; or another source that was set.
     NormSource& norms() { return m_otherNorms ? *m_otherNorms : m_databaseNorms; }
+    // Reads the database's norm tables unless they were read over the connection as it is now; false (the driver's
+    // message shown) when they cannot be read. Always true for another source.
+    bool readNorms();
     // Reads the norms from source instead (not owned; nullptr: the database's again).
     void setNorms(NormSource* source) { m_otherNorms = source; }
 
@@ -79,7 +83,7 @@ private:
     bool m_demoNorms = false;
     QString m_ravloIniPath;
     ReportOptions m_reportOptions;
-    OdbcNormSource m_databaseNorms{m_database};
+    CachedNormSource m_databaseNorms{m_database};
     NormSource* m_otherNorms = nullptr;
 
     QString m_databaseFile;

@@ -148,10 +148,17 @@ void MainWindow::showRawPage(int page)
     installScreen(new RawScorePage(*this, m_context, page));
 }
 
-void MainWindow::showResults()
+bool MainWindow::showResults()
 {
+    // Scores from missing norms would be wrong: the results wait until the norm tables can be read.
+    if (!m_context.readNorms()) {
+        m_context.messenger().warn("Normtabellene kunne ikke leses fra databasen, så resultatet kan ikke vises nå. "
+                                   "Prøv igjen når forbindelsen til databasen er tilbake.");
+        return false;
+    }
     placeAtTop();
     installScreen(new ResultsScreen(*this, m_context));
+    return true;
 }
 
 void MainWindow::showEarlierTests()

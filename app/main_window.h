@@ -45,7 +45,8 @@ public:
     void showStartScreen();
     void showPersonForm();
     void showRawPage(int page);
-    void showResults();
+    // Refused (false, with a message) while the norm tables cannot be read.
+    bool showResults();
     void showEarlierTests();
 
     // Sets the client size and centres the window on the screen; the whole window, frame included, stays inside

@@ -149,11 +149,8 @@ int runPrintJobWithOptions(AppContext& context, QWidget* mainWindow, const Repor
 {
     // The job prints the test as it is now, whatever happens on the screen while it runs.
     ReportSnapshot snapshot = makeReportSnapshot(context.record(), options);
-    {
-        CachedNormSource norms(context.database());
-        if (norms.load())
-            computeDiscrepancyRows(snapshot, norms);
-    }
+    if (context.readNorms())
+        computeDiscrepancyRows(snapshot, context.norms());
 
     QPrinter printer(QPrinter::HighResolution);
     printer.setPageSize(QPageSize(QPageSize::A4));

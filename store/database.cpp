@@ -2,6 +2,7 @@
 
 #include <sodium.h>
 
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -147,6 +148,112 @@ std::string withoutPassword(const std::string& connection)
     return out;
 }
 
+namespace {
+
+// The value of an attribute, its braces removed.
+std::string attributeValue(const std::string& connection, const Attribute& a)
+{
+    std::string value = connection.substr(a.valueBegin, a.end - a.valueBegin);
+    const size_t first = value.find_first_not_of(' ');
+    const size_t last = value.find_last_not_of(' ');
+    value = first == std::string::npos ? std::string() : value.substr(first, last - first + 1);
+    if (value.size() < 2 || value.front() != '{' || value.back() != '}')
+        return value;
+    std::string plain;
+    for (size_t i = 1; i + 1 < value.size(); ++i) {
+        plain += value[i];
+        if (value[i] == '}' && value[i + 1] == '}')
+            ++i;
+    }
+    return plain;
+}
+
+std::string lowerCase(std::string text)
+{
+    for (char& c : text)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+// Whether libpq options ("key=value key2=value2") set key.
+bool libpqOptionSet(const std::string& options, const std::string& key)
+{
+    const std::string lower = lowerCase(options);
+    size_t pos = 0;
+    while ((pos = lower.find(key, pos)) != std::string::npos) {
+        size_t after = pos + key.size();
+        while (after < lower.size() && lower[after] == ' ')
+            ++after;
+        if ((pos == 0 || std::isspace(static_cast<unsigned char>(lower[pos - 1]))) && after < lower.size() &&
+            lower[after] == '=')
+            return true;
+        pos = after;
+    }
+    return false;
+}
+
+} // namespace
+
+std::string withServerTimeouts(const std::string& connection)
+{
+    const std::vector<Attribute> attributes = connectionAttributes(connection);
+    bool postgres = false;
+    bool keepaliveTime = false;
+    bool keepaliveInterval = false;
+    const Attribute* pqopt = nullptr;
+    for (const Attribute& a : attributes) {
+        if (a.key == "DRIVER") {
+            const std::string driver = lowerCase(attributeValue(connection, a));
+            postgres = driver.find("postgres") != std::string::npos || driver.find("psqlodbc") != std::string::npos;
+        } else if (a.key == "PQOPT") {
+            pqopt = &a;
+        } else if (a.key == "KEEPALIVETIME") {
+            keepaliveTime = true;
+        } else if (a.key == "KEEPALIVEINTERVAL") {
+            keepaliveInterval = true;
+        }
+    }
+    if (!postgres)
+        return connection;
+
+    // libpq waits for ever by default: for a connection that does not answer, and, after the server's machine or
+    // the network went away, until the kernel gives up on the socket (a quarter of an hour). Keepalive probes after
+    // 10 s of silence, 3 of them 5 s apart, and a 25 s limit on unacknowledged data end that after 25 s. On a Unix
+    // socket a stopped server is noticed at once. The driver refuses a pqopt key that one of its own keys set.
+    const std::string own = pqopt ? attributeValue(connection, *pqopt) : std::string();
+    const struct
+    {
+        const char* key;
+        std::string value;
+        bool setByDriverKey;
+    } defaults[] = {
+        {"connect_timeout", std::to_string(kServerConnectSeconds), false},
+        {"keepalives", "1", false},
+        {"keepalives_idle", "10", keepaliveTime},
+        {"keepalives_interval", "5", keepaliveInterval},
+        {"keepalives_count", "3", false},
+        {"tcp_user_timeout", std::to_string(kServerSilenceSeconds * 1000), false},
+    };
+    std::string options;
+    for (const auto& option : defaults)
+        if (!option.setByDriverKey && !libpqOptionSet(own, option.key))
+            options += std::string(option.key) + "=" + option.value + " ";
+    if (options.empty())
+        return connection;
+    options += own;
+    while (!options.empty() && options.back() == ' ')
+        options.pop_back();
+
+    std::string out;
+    for (const Attribute& a : attributes) {
+        if (&a == pqopt)
+            continue;
+        out += connection.substr(a.begin, a.end - a.begin);
+        out += ';';
+    }
+    return out + "pqopt=" + connectionValue(options) + ";";
+}
+
 SQL_DATE_STRUCT toSqlDate(const Date& date)
 {
     SQL_DATE_STRUCT d{};
@@ -238,47 +345,10 @@ bool Database::OpenDatabase(const ConnectionSettings& settings, const OpenOption
         showText(settings.settingsError);
         return false;
     }
-    if (!succeeded(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &m_env))) {
-        m_env = SQL_NULL_HENV;
-        showText("ODBC-miljøet kunne ikke opprettes.");
-        return false;
-    }
-    SQLSetEnvAttr(m_env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
-    if (!succeeded(SQLAllocHandle(SQL_HANDLE_DBC, m_env, &m_dbc))) {
-        m_dbc = SQL_NULL_HDBC;
-        showText("ODBC-tilkoblingen kunne ikke opprettes.");
-        CloseDatabase();
-        return false;
-    }
-
-    std::string error;
-    // The SQLite driver by its registered name, or by its file where the name is not registered.
-    ConnectionSettings resolved = settings;
-    if (resolved.connectionString.empty())
-        resolved.sqliteDriver = resolveSqliteDriver(m_env, resolved.sqliteDriver);
-    std::string conn = buildConnectionString(resolved, options.createFile, &error);
-    std::fill(resolved.password.begin(), resolved.password.end(), '\0');
-    if (conn.empty()) {
-        showText(error);
-        CloseDatabase();
-        return false;
-    }
-
-    SQLCHAR completed[2048];
-    SQLSMALLINT completedLength = 0;
-    SQLRETURN rc =
-        SQLDriverConnect(m_dbc, nullptr, reinterpret_cast<SQLCHAR*>(conn.data()), static_cast<SQLSMALLINT>(conn.size()),
-                         completed, sizeof completed, &completedLength, SQL_DRIVER_NOPROMPT);
-    // The completed string may hold the password: wipe it.
-    std::memset(completed, 0, sizeof completed);
-    std::fill(conn.begin(), conn.end(), '\0');
-    if (!succeeded(rc)) {
-        ShowDatabaseError();
-        // Free the handles but keep nothing open.
-        SQLFreeHandle(SQL_HANDLE_DBC, m_dbc);
-        m_dbc = SQL_NULL_HDBC;
-        SQLFreeHandle(SQL_HANDLE_ENV, m_env);
-        m_env = SQL_NULL_HENV;
+    m_settings = settings;
+    if (!connect(options)) {
+        forgetSettings();
+        m_lost = false;
         return false;
     }
 
@@ -307,7 +377,72 @@ bool Database::OpenDatabase(const ConnectionSettings& settings, const OpenOption
     return true;
 }
 
-void Database::CloseDatabase()
+bool Database::connect(const OpenOptions& options)
+{
+    if (!succeeded(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &m_env))) {
+        m_env = SQL_NULL_HENV;
+        showText("ODBC-miljøet kunne ikke opprettes.");
+        return false;
+    }
+    SQLSetEnvAttr(m_env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+    if (!succeeded(SQLAllocHandle(SQL_HANDLE_DBC, m_env, &m_dbc))) {
+        m_dbc = SQL_NULL_HDBC;
+        showText("ODBC-tilkoblingen kunne ikke opprettes.");
+        freeHandles();
+        return false;
+    }
+
+    std::string error;
+    // The SQLite driver by its registered name, or by its file where the name is not registered.
+    ConnectionSettings resolved = m_settings;
+    if (resolved.connectionString.empty())
+        resolved.sqliteDriver = resolveSqliteDriver(m_env, resolved.sqliteDriver);
+    std::string conn = buildConnectionString(resolved, options.createFile, &error);
+    sodium_memzero(resolved.password.data(), resolved.password.size());
+    if (!conn.empty() && !resolved.connectionString.empty()) {
+        std::string limited = withServerTimeouts(conn);
+        sodium_memzero(conn.data(), conn.size());
+        conn = std::move(limited);
+    }
+    if (conn.empty()) {
+        showText(error);
+        freeHandles();
+        return false;
+    }
+
+    SQLCHAR completed[2048];
+    SQLSMALLINT completedLength = 0;
+    SQLRETURN rc =
+        SQLDriverConnect(m_dbc, nullptr, reinterpret_cast<SQLCHAR*>(conn.data()), static_cast<SQLSMALLINT>(conn.size()),
+                         completed, sizeof completed, &completedLength, SQL_DRIVER_NOPROMPT);
+    // The completed string may hold the password: wipe it.
+    sodium_memzero(completed, sizeof completed);
+    sodium_memzero(conn.data(), conn.size());
+    if (!succeeded(rc)) {
+        ShowDatabaseError();
+        // Free the handles but keep nothing open.
+        freeHandles();
+        return false;
+    }
+    m_lost = false;
+    ++m_connectionNumber;
+    return true;
+}
+
+bool Database::readyForStatement()
+{
+    if (!m_lost)
+        return isOpen();
+    if (m_openTransactions > 0)
+        return false;
+    // The server went away during an earlier operation: this one connects again, and reports it when it cannot.
+    freeHandles();
+    OpenOptions options;
+    options.verifyTables = false;
+    return connect(options);
+}
+
+void Database::freeHandles()
 {
     if (m_dbc != SQL_NULL_HDBC) {
         SQLDisconnect(m_dbc);
@@ -320,7 +455,21 @@ void Database::CloseDatabase()
     }
 }
 
-std::string Database::diagnosticText(SQLHSTMT stmt) const
+void Database::forgetSettings()
+{
+    sodium_memzero(m_settings.password.data(), m_settings.password.size());
+    sodium_memzero(m_settings.connectionString.data(), m_settings.connectionString.size());
+    m_settings = ConnectionSettings{};
+}
+
+void Database::CloseDatabase()
+{
+    freeHandles();
+    forgetSettings();
+    m_lost = false;
+}
+
+Database::Diagnostic Database::diagnostic(SQLHSTMT stmt) const
 {
     SQLSMALLINT type = stmt != SQL_NULL_HSTMT ? SQL_HANDLE_STMT : SQL_HANDLE_DBC;
     SQLHANDLE handle = stmt != SQL_NULL_HSTMT ? static_cast<SQLHANDLE>(stmt) : static_cast<SQLHANDLE>(m_dbc);
@@ -333,12 +482,40 @@ std::string Database::diagnosticText(SQLHSTMT stmt) const
     SQLRETURN rc = SQLGetDiagRec(type, handle, 1, state, &native, text, sizeof text, &length);
     if (!succeeded(rc))
         return {};
-    return cutUtf8(reinterpret_cast<const char*>(text), kMaxErrorChars);
+    return {reinterpret_cast<const char*>(state), cutUtf8(reinterpret_cast<const char*>(text), kMaxErrorChars)};
+}
+
+std::string Database::diagnosticText(SQLHSTMT stmt) const
+{
+    return diagnostic(stmt).text;
+}
+
+void Database::noteFailure(const std::string& state)
+{
+    if (m_dbc == SQL_NULL_HDBC || m_lost)
+        return;
+    // Class 08 is the connection's own: the server went away, or could not be reached. The server's own farewells
+    // (shut down by its administrator, crashed, or the session ended as idle) end the connection too.
+    if (state.starts_with("08") || state == "57P01" || state == "57P02" || state == "57P05") {
+        m_lost = true;
+        return;
+    }
+    // Some drivers report a broken connection under a general state; they still know the connection is dead. A file
+    // database is never lost this way.
+    if (m_settings.connectionString.empty())
+        return;
+    SQLUINTEGER dead = SQL_CD_FALSE;
+    if (succeeded(SQLGetConnectAttr(m_dbc, SQL_ATTR_CONNECTION_DEAD, &dead, SQL_IS_UINTEGER, nullptr)) &&
+        dead == SQL_CD_TRUE)
+        m_lost = true;
 }
 
 int Database::ShowDatabaseError(SQLHSTMT stmt)
 {
-    showText(diagnosticText(stmt));
+    // Read before anything else is asked of the connection, which would clear its diagnostics.
+    const Diagnostic failure = diagnostic(stmt);
+    noteFailure(failure.state);
+    showText(failure.text);
     return 0;
 }
 
@@ -369,7 +546,7 @@ bool Database::rollback()
 
 Transaction::Transaction(Database& db) : m_db(db)
 {
-    if (!db.isOpen())
+    if (!db.readyForStatement())
         return;
     SQLULEN autoCommit = SQL_AUTOCOMMIT_ON;
     if (succeeded(SQLGetConnectAttr(db.connection(), SQL_ATTR_AUTOCOMMIT, &autoCommit, SQL_IS_UINTEGER, nullptr)) &&
@@ -379,10 +556,12 @@ Transaction::Transaction(Database& db) : m_db(db)
     }
     SQLRETURN rc = SQLSetConnectAttr(db.connection(), SQL_ATTR_AUTOCOMMIT,
                                      reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), SQL_IS_UINTEGER);
-    if (succeeded(rc))
+    if (succeeded(rc)) {
         m_active = true;
-    else
+        ++m_db.m_openTransactions;
+    } else {
         db.ShowDatabaseError();
+    }
 }
 
 Transaction::~Transaction()
@@ -420,6 +599,10 @@ void Transaction::rollback()
 
 void Transaction::restoreAutoCommit()
 {
+    --m_db.m_openTransactions;
+    // A lost connection is given up as it is: the server rolled back what it had not committed.
+    if (m_db.connectionLost())
+        return;
     SQLSetConnectAttr(m_db.connection(), SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON),
                       SQL_IS_UINTEGER);
 }
@@ -428,7 +611,7 @@ void Transaction::restoreAutoCommit()
 
 Statement::Statement(Database& db) : m_db(db)
 {
-    if (!db.isOpen())
+    if (!db.readyForStatement())
         return;
     if (!succeeded(SQLAllocHandle(SQL_HANDLE_STMT, db.connection(), &m_stmt))) {
         m_stmt = SQL_NULL_HSTMT;
@@ -451,6 +634,8 @@ bool Statement::check(SQLRETURN rc)
         return true;
     if (!m_quiet)
         m_db.ShowDatabaseError(m_stmt);
+    else
+        m_db.noteFailure(m_db.diagnostic(m_stmt).state);
     return false;
 }
 

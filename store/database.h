@@ -38,6 +38,14 @@ bool connectionHasPassword(const std::string& connection);
 // The connection string without its PWD= and PASSWORD= attributes.
 std::string withoutPassword(const std::string& connection);
 
+// A PostgreSQL connection string (one that names the PostgreSQL driver) with the program's timeouts added to the
+// libpq options (pqopt) for every one the string does not set itself: a connection attempt gives up after
+// kServerConnectSeconds; a server that stops answering (machine off, network gone) is given up after about
+// kServerSilenceSeconds. Any other connection string comes back unchanged.
+inline constexpr int kServerConnectSeconds = 10;
+inline constexpr int kServerSilenceSeconds = 25;
+std::string withServerTimeouts(const std::string& connection);
+
 // The file name looked for in the working folder.
 inline constexpr const char* kDatabaseFileName = "Vendrox.db";
 
@@ -66,6 +74,13 @@ public:
     void CloseDatabase();
     bool isOpen() const { return m_dbc != SQL_NULL_HDBC; }
 
+    // Whether a failed call found the connection gone (the server stopped or cannot be reached). The next statement
+    // or transaction begun outside a transaction connects again first; nothing is retried on its own.
+    bool connectionLost() const { return m_lost; }
+    // Counts the connections made by this object, reconnections included: what was read over an earlier connection
+    // (the norm cache) is read again when the number has changed.
+    uint64_t connectionNumber() const { return m_connectionNumber; }
+
     // Shows the first diagnostic of the statement (or of the connection when stmt is null), text only, cut to
     // 511 characters, captioned "Vendrox", OK only, no icon. Returns 0.
     int ShowDatabaseError(SQLHSTMT stmt = SQL_NULL_HSTMT);
@@ -84,13 +99,34 @@ public:
     static std::string describeConnection(const ConnectionSettings& settings);
 
 private:
+    friend class Statement;
+    friend class Transaction;
+
+    struct Diagnostic
+    {
+        std::string state;
+        std::string text;
+    };
+    Diagnostic diagnostic(SQLHSTMT stmt) const;
+    // Remembers a lost connection when a failed call's state says so (class 08) or the driver finds it dead.
+    void noteFailure(const std::string& state);
+    // Whether a statement may be allocated now: reconnects first after a lost connection, unless a transaction is
+    // open (its work is gone with the connection; it must fail as a whole).
+    bool readyForStatement();
+    bool connect(const OpenOptions& options);
+    void freeHandles();
+    void forgetSettings();
     void showText(const std::string& text);
     static std::string buildConnectionString(const ConnectionSettings& settings, bool createFile, std::string* error);
 
     Messenger& m_messenger;
     SQLHENV m_env = SQL_NULL_HENV;
     SQLHDBC m_dbc = SQL_NULL_HDBC;
-    std::string m_warnedPath; // the file whose exposure was already reported
+    std::string m_warnedPath;      // the file whose exposure was already reported
+    ConnectionSettings m_settings; // what the open connection was made with, for a reconnection
+    bool m_lost = false;
+    int m_openTransactions = 0;
+    uint64_t m_connectionNumber = 0;
 };
 
 // Puts the connection into manual commit for its lifetime; rolls back unless commit() was called. Begun while

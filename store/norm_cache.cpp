@@ -38,7 +38,26 @@ bool CachedNormSource::load()
 {
     m_norms.clear();
     m_indexes.clear();
-    return loadNormRows() && loadIndexRows();
+    m_predictions = {};
+    m_loadedConnection = 0;
+    if (!loadNormRows() || !loadIndexRows() || !loadPredictionRows(0) || !loadPredictionRows(1) ||
+        !loadPredictionRows(2)) {
+        m_norms.clear();
+        m_indexes.clear();
+        m_predictions = {};
+        return false;
+    }
+    // The number after the load: a reconnection made by the load's first statement is the one it read over.
+    m_loadedConnection = m_db.connectionNumber();
+    return true;
+}
+
+bool CachedNormSource::loadForConnection()
+{
+    // A lost connection leaves the tables as they were read; the one that replaces it reads them again.
+    if (loaded() && m_loadedConnection == m_db.connectionNumber())
+        return true;
+    return load();
 }
 
 bool CachedNormSource::loadNormRows()
@@ -114,6 +133,47 @@ bool CachedNormSource::loadIndexRows()
     }
 }
 
+bool CachedNormSource::loadPredictionRows(int iqKind)
+{
+    static constexpr const char* kSql[] = {
+        "SELECT HIK, OAM, OVM, OM, FAM, FVM, FAI, GM, AM FROM B1 WHERE HIK IS NOT NULL",
+        "SELECT VIK, OAM, OVM, OM, FAM, FVM, FAI, GM, AM FROM B2 WHERE VIK IS NOT NULL",
+        "SELECT PIK, OAM, OVM, OM, FAM, FVM, FAI, GM, AM FROM B3 WHERE PIK IS NOT NULL",
+    };
+    PredictionTable& table = m_predictions[static_cast<size_t>(iqKind)];
+    Statement stmt(m_db);
+    if (!stmt.execDirect(kSql[iqKind]))
+        return false;
+    for (;;) {
+        FetchResult fetched = stmt.fetch();
+        if (fetched == FetchResult::NoRow)
+            return true;
+        if (fetched == FetchResult::Error)
+            return false;
+        double iq = 0;
+        bool isNull = false;
+        if (!getColumn(stmt, 1, SQL_C_DOUBLE, iq, isNull))
+            return false;
+        PredictionRowValues scores{};
+        for (SQLUSMALLINT i = 0; i < scores.size(); ++i) {
+            // A NULL score reads as 0, as the lookup's bound column does.
+            if (!getColumn(stmt, static_cast<SQLUSMALLINT>(2 + i), SQL_C_DOUBLE, scores[i], isNull))
+                return false;
+        }
+        if (!table.hasRange) {
+            table.hasRange = true;
+            table.maxIq = table.minIq = iq;
+        } else {
+            table.maxIq = std::max(table.maxIq, iq);
+            table.minIq = std::min(table.minIq, iq);
+        }
+        // Rows come in the order the lookup by key sees them: the first row of a key is the one it finds.
+        if (iq == std::trunc(iq) && iq >= std::numeric_limits<int32_t>::min() &&
+            iq <= std::numeric_limits<int32_t>::max())
+            table.rows.try_emplace(static_cast<int32_t>(iq), scores);
+    }
+}
+
 bool CachedNormSource::LookupNormRow(std::string_view measureKey, std::string_view subgroupKey,
                                      NormThresholds& thresholds)
 {
@@ -146,12 +206,24 @@ int CachedNormSource::LookupIndexRow(int32_t sum, IndexResult& result, std::stri
 
 int CachedNormSource::LookupPredictionRange(int iqKind, int32_t& maxIq, int32_t& minIq)
 {
-    return m_odbc.LookupPredictionRange(iqKind, maxIq, minIq);
+    if (iqKind < 0 || iqKind > 2)
+        return LookupError;
+    const PredictionTable& table = m_predictions[static_cast<size_t>(iqKind)];
+    if (!table.hasRange)
+        return LookupNoRow;
+    return takePredictionRange(m_db.messenger(), iqKind, table.maxIq, table.minIq, maxIq, minIq) ? LookupRow
+                                                                                                 : LookupError;
 }
 
 int CachedNormSource::LookupPredictedScores(int iqKind, int32_t iq, PredictedMemoryScores& scores)
 {
-    return m_odbc.LookupPredictedScores(iqKind, iq, scores);
+    if (iqKind < 0 || iqKind > 2)
+        return LookupError;
+    const PredictionTable& table = m_predictions[static_cast<size_t>(iqKind)];
+    auto found = table.rows.find(iq);
+    if (found == table.rows.end())
+        return LookupNoRow;
+    return takePredictedScores(m_db.messenger(), iqKind, iq, found->second, scores) ? LookupRow : LookupError;
 }
 
 } // namespace vendrox

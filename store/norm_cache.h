@@ -1,7 +1,9 @@
-// NORMER and INDEX_NORMER read once into memory, for batch scoring. Answers exactly as OdbcNormSource does:
-// the first of duplicate rows, false or LookupNoRow for a missing one. The prediction tables are passed through.
+// NORMER and INDEX_NORMER read once into memory, for batch scoring and for the program (once per connection, so
+// that a scoring run costs no round trip to a server). Answers exactly as OdbcNormSource does: the first of
+// duplicate rows, false or LookupNoRow for a missing one. The prediction tables B1 to B3 are read alike.
 #pragma once
 
+#include <array>
 #include <map>
 #include <string>
 #include <unordered_map>
@@ -16,10 +18,15 @@ namespace vendrox {
 class CachedNormSource : public NormSource
 {
 public:
-    explicit CachedNormSource(Database& db) : m_db(db), m_odbc(db) {}
+    explicit CachedNormSource(Database& db) : m_db(db) {}
 
-    // Reads both norm tables of NormGroupKey; on a database error shows it and returns false.
+    // Reads the norm tables of NormGroupKey and the prediction tables; on a database error shows it and returns false
+    // (and holds nothing).
     bool load();
+    // Reads them unless they were read over the connection as it is now: a reconnection reads them again.
+    bool loadForConnection();
+    // Whether the tables are in memory (until a failed load); lookups before that find nothing.
+    bool loaded() const { return m_loadedConnection != 0; }
 
     bool LookupNormRow(std::string_view measureKey, std::string_view subgroupKey, NormThresholds& thresholds) override;
     int LookupIndexRange(std::string_view indexKey, int32_t& maxSum, int32_t& minSum) override;
@@ -38,14 +45,26 @@ private:
         std::map<int32_t, IndexRowValues> rows; // by SKAL; only whole SKAL values can equal a sum
     };
 
+    // One prediction table: the range of its IQ key and its rows by whole key.
+    struct PredictionTable
+    {
+        bool hasRange = false;
+        double maxIq = 0;
+        double minIq = 0;
+        std::map<int32_t, PredictionRowValues> rows; // as read, checked when looked up
+    };
+
     bool loadNormRows();
     bool loadIndexRows();
+    bool loadPredictionRows(int iqKind);
     static std::string normKey(std::string_view measureKey, std::string_view subgroupKey);
 
     Database& m_db;
     OdbcNormSource m_odbc;
     std::unordered_map<std::string, NormRowValues> m_norms;
     std::unordered_map<std::string, IndexTable> m_indexes;
+    std::array<PredictionTable, 3> m_predictions;
+    uint64_t m_loadedConnection = 0; // Database::connectionNumber() of the last successful load, 0 for none
 };
 
 } // namespace vendrox

@@ -237,12 +237,8 @@ int OdbcNormSource::LookupPredictionRange(int iqKind, int32_t& maxIq, int32_t& m
         return status;
     if (indicators[0] == SQL_NULL_DATA || indicators[1] == SQL_NULL_DATA)
         return LookupNoRow;
-    std::array<int32_t, 2> taken{};
-    if (!takeIntegers(m_db.messenger(), table.name, std::array<const char*, 2>{table.key, table.key}, range,
-                      std::string("hele tabellen"), taken))
+    if (!takePredictionRange(m_db.messenger(), iqKind, range[0], range[1], maxIq, minIq))
         return LookupError;
-    maxIq = taken[0];
-    minIq = taken[1];
     return LookupRow;
 }
 
@@ -264,11 +260,28 @@ int OdbcNormSource::LookupPredictedScores(int iqKind, int32_t iq, PredictedMemor
     if (status != LookupRow)
         return status;
     nullAsZero(values, indicators);
+    return takePredictedScores(m_db.messenger(), iqKind, iq, values, scores) ? LookupRow : LookupError;
+}
+
+bool takePredictedScores(Messenger& messenger, int iqKind, int32_t iq, const PredictionRowValues& values,
+                         PredictedMemoryScores& scores)
+{
+    const PredictionTable& table = kPredictionTables[iqKind];
     static const std::array<const char*, 8> kColumns = {"OAM", "OVM", "OM", "FAM", "FVM", "FAI", "GM", "AM"};
-    return takeIntegers(m_db.messenger(), table.name, kColumns, values,
-                        std::string(table.key) + " " + std::to_string(iq), scores)
-               ? LookupRow
-               : LookupError;
+    return takeIntegers(messenger, table.name, kColumns, values, std::string(table.key) + " " + std::to_string(iq),
+                        scores);
+}
+
+bool takePredictionRange(Messenger& messenger, int iqKind, double maxIq, double minIq, int32_t& maxOut, int32_t& minOut)
+{
+    const PredictionTable& table = kPredictionTables[iqKind];
+    std::array<int32_t, 2> taken{};
+    if (!takeIntegers(messenger, table.name, std::array<const char*, 2>{table.key, table.key},
+                      std::array<double, 2>{maxIq, minIq}, std::string("hele tabellen"), taken))
+        return false;
+    maxOut = taken[0];
+    minOut = taken[1];
+    return true;
 }
 
 } // namespace vendrox

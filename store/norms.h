@@ -37,6 +37,12 @@ bool takeIndexRow(Messenger& messenger, const IndexRowValues& values, std::strin
                   IndexResult& result);
 bool takeIndexRange(Messenger& messenger, double maxSkal, double minSkal, std::string_view indexKey, int32_t& maxSum,
                     int32_t& minSum);
+// A prediction table's row (OAM .. AM) and its key range, by IQ kind (0 FSIQ, 1 VIQ, 2 UIQ).
+using PredictionRowValues = std::array<double, 8>;
+bool takePredictedScores(Messenger& messenger, int iqKind, int32_t iq, const PredictionRowValues& values,
+                         PredictedMemoryScores& scores);
+bool takePredictionRange(Messenger& messenger, int iqKind, double maxIq, double minIq, int32_t& maxOut,
+                         int32_t& minOut);
 
 class OdbcNormSource : public NormSource
 {

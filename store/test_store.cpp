@@ -1,6 +1,7 @@
 #include "store/test_store.h"
 
 #include <array>
+#include <utility>
 
 namespace vendrox {
 
@@ -190,33 +191,37 @@ int TestStore::DoUpdateTD(const PersonalData& personal, const TestData& test)
     return 1;
 }
 
-bool TestStore::DoReadPD(int32_t id, PersonalData& personal)
+FetchResult TestStore::readPerson(int32_t id, PersonalData& personal)
 {
     Statement stmt(m_db);
     if (!stmt.prepare("SELECT ID, NAMN, ADRESS, TELEFON, NATIONALITET, HOMELANGUAGE, UTBILDNING, TESTAD_VID, "
                       "TESTLEDARE, SEX, AGE, TESTDATE, BORNDATE, HANDEDNESS, OTHER FROM TESTPERSON WHERE ID = ?") ||
         !stmt.bindInt(1, id) || !stmt.execute())
-        return false;
+        return FetchResult::Error;
     FetchResult fetched = stmt.fetch();
-    if (fetched == FetchResult::Error)
-        return false;
-    if (fetched == FetchResult::NoRow) {
-        m_db.messenger().show(kProgramCaption, "Fant ingen test med nummer " + std::to_string(id) + " i databasen.",
-                              MessageIcon::None, MessageButtons::Ok);
-        return false;
-    }
+    if (fetched != FetchResult::Row)
+        return fetched;
     PersonalData read;
     SQLUSMALLINT n = 1;
     if (!stmt.getInt(n++, read.ID))
-        return false;
+        return FetchResult::Error;
     for (std::string* text : personTexts(read))
         if (!stmt.getText(n++, *text))
-            return false;
+            return FetchResult::Error;
     if (!stmt.getInt(n++, read.SEX) || !stmt.getInt(n++, read.AGE) || !stmt.getDate(n++, read.TESTDATE) ||
         !stmt.getDate(n++, read.BORNDATE) || !stmt.getInt(n++, read.HANDEDNESS) || !stmt.getText(n++, read.OTHER))
-        return false;
+        return FetchResult::Error;
     personal = std::move(read);
-    return true;
+    return FetchResult::Row;
+}
+
+bool TestStore::DoReadPD(int32_t id, PersonalData& personal)
+{
+    const FetchResult fetched = readPerson(id, personal);
+    if (fetched == FetchResult::NoRow)
+        m_db.messenger().show(kProgramCaption, "Fant ingen test med nummer " + std::to_string(id) + " i databasen.",
+                              MessageIcon::None, MessageButtons::Ok);
+    return fetched == FetchResult::Row;
 }
 
 int TestStore::DoReadTD(const PersonalData& personal, TestData& test)
@@ -266,10 +271,48 @@ int TestStore::DoDeleteTD(const PersonalData& personal)
     return 1;
 }
 
+int32_t TestStore::settleStoreInDoubt()
+{
+    const TestRecord& sent = *m_inDoubt;
+    PersonalData person;
+    const FetchResult fetched = readPerson(sent.personal.ID, person);
+    if (fetched == FetchResult::Error)
+        return -1;
+    TestData test;
+    const int found = fetched == FetchResult::Row ? DoReadTD(person, test) : kReadTDNoRow;
+    if (found == kReadTDError)
+        return -1;
+    // The number alone proves nothing: a store that did not land gave its number back, and another workstation may
+    // have taken it since. The rows are ours only when they hold what was sent.
+    bool same = found == kReadTDFound && test.TD_TESTDATE == sent.test.TD_TESTDATE && test.raw == sent.test.raw &&
+                person.SEX == sent.personal.SEX && person.AGE == sent.personal.AGE &&
+                person.TESTDATE == sent.personal.TESTDATE && person.BORNDATE == sent.personal.BORNDATE &&
+                person.HANDEDNESS == sent.personal.HANDEDNESS && person.OTHER == storedText(sent.personal.OTHER);
+    const auto read = personTexts(std::as_const(person));
+    const auto wanted = personTexts(sent.personal);
+    for (size_t i = 0; same && i < read.size(); ++i)
+        same = *read[i] == storedText(*wanted[i]);
+    const int32_t id = same ? sent.personal.ID : 0;
+    m_inDoubt.reset();
+    return id;
+}
+
 bool TestStore::storeNewTest(TestRecord& record)
 {
+    if (m_inDoubt) {
+        const int32_t landed = settleStoreInDoubt();
+        if (landed < 0)
+            return false;
+        if (landed > 0) {
+            // The store that was in doubt is this test, stored: keep its number and write the values as they are now.
+            record.personal.ID = landed;
+            return updateTest(record);
+        }
+    }
+
     const int32_t counterBefore = m_idCounter;
     PersonalData person = record.personal;
+    person.ID = 0;
     bool stored = false;
     {
         Transaction transaction(m_db);
@@ -278,6 +321,16 @@ bool TestStore::storeNewTest(TestRecord& record)
     }
     if (!stored) {
         m_idCounter = counterBefore;
+        // Once the number was given out the store's statements may have reached the server; with the connection
+        // gone nobody can tell whether its commit did. Never store it a second time without looking first.
+        if (person.ID != 0 && m_db.connectionLost()) {
+            m_inDoubt = TestRecord{person, record.test, {}};
+            m_db.messenger().show(kProgramCaption,
+                                  "Forbindelsen til databasen ble brudt mens testen ble lagret, så det er uvisst om "
+                                  "den ble lagret. Neste gang testen lagres, ser programmet først etter den i "
+                                  "databasen, så den ikke blir lagret to ganger.",
+                                  MessageIcon::Warning, MessageButtons::Ok);
+        }
         return false;
     }
     record.personal.ID = person.ID;

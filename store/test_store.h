@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "scoring/test_record.h"
@@ -22,6 +23,10 @@ public:
     // The single calls the screens use; each is all or nothing and reports its failure to the user.
     // Stores the current test as a new person (allocating the person number) with its raw scores.
     // On success record.personal.ID holds the new number; on failure the record is unchanged and nothing is stored.
+    // When the connection is lost while a store runs, whether the server committed it is unknown: the next store
+    // first looks for that test under the number it was given. Found there as it was sent, it is that test (the
+    // values as they are now are written over it, and its number is kept); not found, it is stored anew. A failure
+    // that leaves record.personal.ID set means the test is stored under that number (a later store updates it).
     bool storeNewTest(TestRecord& record);
     // Rewrites the person and raw scores of record.personal.ID (TD_TESTDATE is kept).
     bool updateTest(const TestRecord& record);
@@ -59,12 +64,18 @@ public:
 
     // The value of IDNOW as last read or written by this store.
     int32_t idCounter() const { return m_idCounter; }
+    // Whether a store's outcome is unknown (see storeNewTest).
+    bool storeInDoubt() const { return m_inDoubt.has_value(); }
 
 private:
     void showMissing(int32_t id);
+    FetchResult readPerson(int32_t id, PersonalData& personal);
+    // Whether the store in doubt reached the database: its number if so, 0 if not, -1 when that cannot be told now.
+    int32_t settleStoreInDoubt();
 
     Database& m_db;
     int32_t m_idCounter = 0;
+    std::optional<TestRecord> m_inDoubt; // the test as it was sent, under the number it was given
 };
 
 } // namespace vendrox

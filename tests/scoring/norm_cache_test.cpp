@@ -44,7 +44,8 @@ void expectSameScores(const ScoreResults& a, const ScoreResults& b)
         expectSameIndex(a.APIndex[i], b.APIndex[i], kAPIndexKeys[i]);
 }
 
-// Every NORMER lookup of every key and group, and every INDEX_NORMER lookup of every key over sums past both ends.
+// Every NORMER lookup of every key and group, every INDEX_NORMER lookup of every key over sums past both ends, and
+// every prediction lookup of every table (and of none) over IQs past both ends.
 void expectSameLookups(NormSource& odbc, NormSource& cache, int32_t lowestSum, int32_t highestSum)
 {
     std::vector<std::string> measures;
@@ -92,6 +93,22 @@ void expectSameLookups(NormSource& odbc, NormSource& cache, int32_t lowestSum, i
             expectSameIndex(fromDb, fromCache, key + " " + std::to_string(sum));
         }
     }
+
+    for (int kind = -1; kind <= 3; ++kind) {
+        int32_t maxDb = -7, minDb = -7, maxCache = -7, minCache = -7;
+        EXPECT_EQ(odbc.LookupPredictionRange(kind, maxDb, minDb), cache.LookupPredictionRange(kind, maxCache, minCache))
+            << kind;
+        EXPECT_EQ(maxDb, maxCache) << kind;
+        EXPECT_EQ(minDb, minCache) << kind;
+        for (int32_t iq = 35; iq <= 165; ++iq) {
+            PredictedMemoryScores fromDb{}, fromCache{};
+            fromDb.fill(-1);
+            fromCache.fill(-1);
+            EXPECT_EQ(odbc.LookupPredictedScores(kind, iq, fromDb), cache.LookupPredictedScores(kind, iq, fromCache))
+                << kind << " " << iq;
+            EXPECT_EQ(fromDb, fromCache) << kind << " " << iq;
+        }
+    }
 }
 
 class NormCacheTest : public ::testing::Test
@@ -121,6 +138,13 @@ protected:
         fixture.exec("INSERT INTO NORMER (NORMGRUPP, DELSKALA, DELGRUPP, S1) VALUES ('Annen', 'Blockrep', "
                      "'Ålder 55-64', 1)");
         fixture.exec("INSERT INTO INDEX_NORMER VALUES ('Annen', 'FAI', 5, 1, 1, 1, 1, 1, 1)");
+        // Prediction rows: a duplicate after the row found, a NULL key, a NULL score; one row in B2, none in B3.
+        fixture.exec("INSERT INTO B1 VALUES (100, 1, 2, 3, 4, 5, 6, 7, 8)");
+        fixture.exec("INSERT INTO B1 VALUES (100, 9, 9, 9, 9, 9, 9, 9, 9)");
+        fixture.exec("INSERT INTO B1 VALUES (NULL, 1, 1, 1, 1, 1, 1, 1, 1)");
+        fixture.exec("INSERT INTO B1 VALUES (70, NULL, 2, 2, 2, 2, 2, 2, 2)");
+        fixture.exec("INSERT INTO B1 VALUES (150, 3, 3, 3, 3, 3, 3, 3, 3)");
+        fixture.exec("INSERT INTO B2 VALUES (120, 5, 5, 5, 5, 5, 5, 5, 5)");
         ASSERT_TRUE(cache.load());
     }
 
