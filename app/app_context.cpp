@@ -28,6 +28,8 @@ bool AppContext::readNorms()
 
 void AppContext::resetTest()
 {
+    // A store left in doubt belonged to the test that is cleared now: the next store is of another test.
+    m_store.forgetStoreInDoubt();
     ResetTestRecord(m_record, todayDate());
 }
 

@@ -1,7 +1,8 @@
 // The 100 norm lookups of one scoring run (76 NORMER: 38 measures for the person's age group and for the
 // reference group; 24 INDEX_NORMER: range and row for each of the 12 indexes), through the store's ODBC lookups
 // and, as the floor, through the SQLite C API directly (prepare, bind, step, finalize per lookup), on the same
-// demo database in the same run. Prints both and their ratio.
+// demo database in the same run. Prints both and their ratio. When scripts/run-bench started a PostgreSQL cluster,
+// the store's lookups also run against it over its Unix socket: a round trip per lookup.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -9,10 +10,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <unistd.h>
 #include <vector>
 
+#include "bench_postgres.h"
 #include "scoring/test_record.h"
 #include "store/demo_norms.h"
 #include "store/norms.h"
@@ -97,9 +100,10 @@ struct Found
 class StoreRun
 {
 public:
-    StoreRun() : m_messenger("bench: "), m_db(m_messenger), m_norms(m_db), m_keys(measureKeys())
+    explicit StoreRun(const ConnectionSettings& settings = ConnectionSettings::forSqliteFile(demoFile().path))
+        : m_messenger("bench: "), m_db(m_messenger), m_norms(m_db), m_keys(measureKeys())
     {
-        if (!m_db.OpenDatabase(ConnectionSettings::forSqliteFile(demoFile().path))) {
+        if (!m_db.OpenDatabase(settings)) {
             std::fprintf(stderr, "bench: could not open the demo database\n");
             std::exit(1);
         }
@@ -241,6 +245,21 @@ void BM_NormLookupsSqliteFloor(benchmark::State& state)
 }
 BENCHMARK(BM_NormLookupsSqliteFloor)->Unit(benchmark::kMicrosecond);
 
+// The demo database on the benchmark cluster, when there is one.
+std::optional<ConnectionSettings>& postgres()
+{
+    static std::optional<ConnectionSettings> settings = bench::postgresDemo("bench_lookups");
+    return settings;
+}
+
+void BM_NormLookupsThroughStorePostgres(benchmark::State& state)
+{
+    StoreRun store(*postgres());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(store.run());
+    state.SetItemsProcessed(state.iterations() * 100);
+}
+
 // Prints as usual and keeps the time per iteration of each benchmark (the median over repetitions) for the ratio.
 class RatioReporter : public benchmark::ConsoleReporter
 {
@@ -292,6 +311,17 @@ int main(int argc, char** argv)
                          a.checksum == b.checksum ? "agree" : "differ");
             return 1;
         }
+        if (postgres()) {
+            StoreRun server(*postgres());
+            const Found c = server.run();
+            if (c.rows != 100 || c.checksum != a.checksum) {
+                std::fprintf(stderr, "bench: the store found %d rows on PostgreSQL; the rows %s\n", c.rows,
+                             c.checksum == a.checksum ? "agree" : "differ");
+                return 1;
+            }
+            benchmark::RegisterBenchmark("BM_NormLookupsThroughStorePostgres", BM_NormLookupsThroughStorePostgres)
+                ->Unit(benchmark::kMicrosecond);
+        }
     }
     // Repeated and interleaved by default: the machine may be busy, and the median of a few runs taken in turns
     // is steadier than one run of each after the other.
@@ -323,6 +353,14 @@ int main(int argc, char** argv)
                     store.real, store.cpu, floor.real, floor.cpu, ratio, store.cpu / floor.cpu, kTargetRatio,
                     ratio <= kTargetRatio ? "met" : "NOT met");
     }
+    const RatioReporter::Times server = reporter.time("BM_NormLookupsThroughStorePostgres");
+    if (server.real > 0.0 && floor.real > 0.0)
+        std::printf("The same 100 lookups through the store on PostgreSQL over its Unix socket (a round trip each): "
+                    "%.0f us (CPU %.0f us), %.1f times the SQLite floor; the program reads the norm tables once "
+                    "per connection instead (bench_scoring_run)\n",
+                    server.real, server.cpu, server.real / floor.real);
+    else if (!postgres())
+        std::printf("No PostgreSQL cluster (scripts/run-bench starts one): SQLite figures only.\n");
     benchmark::Shutdown();
     return 0;
 }

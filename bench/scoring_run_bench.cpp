@@ -1,8 +1,10 @@
 // One whole scoring run (test age, derived scores, 76 NORMER and up to 24 INDEX_NORMER lookups, indexes) through
 // the store's ODBC lookups, against the floor of the same run with its lookups made through the SQLite C API
 // directly (prepare, bind, step, finalize per lookup, as the store does one statement per lookup), on the demo
-// database in the same process. Also shows the run with the batch scorer's norm cache. Prints the medians and the
-// ratio; target: ODBC at most 2.5 times the floor.
+// database in the same process. Also shows the run with the norm cache, as the program and the batch scorer make
+// it: the norm tables read once per connection. When scripts/run-bench started a PostgreSQL cluster, the one-by-one
+// lookups and the cache also run against it over its Unix socket. Prints the medians and the ratio; targets: ODBC at
+// most 2.5 times the floor; a scoring run in the program (the cache) under 1 ms on either database after the first.
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -10,10 +12,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <unistd.h>
 #include <vector>
 
+#include "bench_postgres.h"
 #include "scoring/scoring_run.h"
 #include "store/demo_norms.h"
 #include "store/norm_cache.h"
@@ -24,6 +28,7 @@ namespace {
 using namespace vendrox;
 
 constexpr double kTargetRatio = 2.5;
+constexpr double kTargetCachedMicros = 1000.0;
 constexpr int kRunsPerSample = 200;
 constexpr int kSamples = 7;
 
@@ -139,6 +144,20 @@ double medianRunMicros(NormSource& norms)
     return samples[samples.size() / 2];
 }
 
+// The time of reading the norm tables into a fresh cache (the first scoring run of a connection pays it).
+double loadMillis(CachedNormSource& cache)
+{
+    const auto start = std::chrono::steady_clock::now();
+    if (!cache.loadForConnection())
+        std::exit(1);
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+const char* verdict(bool met)
+{
+    return met ? "met" : "NOT met";
+}
+
 bool sameIndexes(const std::array<IndexResult, kPrimaryIndexCount>& a,
                  const std::array<IndexResult, kPrimaryIndexCount>& b)
 {
@@ -174,8 +193,7 @@ int main()
         OdbcNormSource odbc(db);
         SqliteNormSource sqlite(path);
         CachedNormSource cache(db);
-        if (!cache.load())
-            return 1;
+        const double sqliteLoad = loadMillis(cache);
 
         // All three must score alike before their times mean anything.
         TestRecord a = sampleTest(), b = sampleTest(), c = sampleTest();
@@ -197,9 +215,40 @@ int main()
         std::printf("One scoring run (median of %d samples of %d runs):\n", kSamples, kRunsPerSample);
         std::printf("  ODBC lookups (the store)       %9.1f us\n", odbcMicros);
         std::printf("  SQLite C API lookups (floor)   %9.1f us\n", floorMicros);
-        std::printf("  norm cache (batch scoring)     %9.1f us\n", cacheMicros);
+        std::printf("  norm cache (the program)       %9.1f us  (target under %.0f us: %s; reading the tables "
+                    "once per connection %.1f ms)\n",
+                    cacheMicros, kTargetCachedMicros, verdict(cacheMicros < kTargetCachedMicros), sqliteLoad);
         std::printf("  ratio ODBC / floor %.2f (target %.1f or less): %s\n", ratio, kTargetRatio,
-                    ratio <= kTargetRatio ? "met" : "NOT met");
+                    verdict(ratio <= kTargetRatio));
+
+        if (const std::optional<ConnectionSettings> server = bench::postgresDemo("bench_scoring")) {
+            Database pg(messenger);
+            if (!pg.OpenDatabase(*server))
+                return 1;
+            OdbcNormSource serverLookups(pg);
+            CachedNormSource serverCache(pg);
+            const double serverLoad = loadMillis(serverCache);
+            TestRecord d = sampleTest(), e = sampleTest();
+            ScoreTest(d, serverLookups, quiet);
+            ScoreTest(e, serverCache, quiet);
+            if (!quiet.empty() || d.scores.OrdinarieSP != a.scores.OrdinarieSP || e.scores.TMSP != a.scores.TMSP ||
+                !sameIndexes(d.scores.PrimäraIndex, a.scores.PrimäraIndex) ||
+                !sameIndexes(e.scores.PrimäraIndex, a.scores.PrimäraIndex)) {
+                std::fprintf(stderr, "bench: PostgreSQL scores the sample test differently\n");
+                return 1;
+            }
+            const double serverMicros = medianRunMicros(serverLookups);
+            const double serverCacheMicros = medianRunMicros(serverCache);
+            std::printf("PostgreSQL over its Unix socket, the same run:\n");
+            std::printf("  ODBC lookups one by one        %9.1f us  (%.1f times the SQLite floor)\n", serverMicros,
+                        serverMicros / floorMicros);
+            std::printf("  norm cache (the program)       %9.1f us  (target under %.0f us: %s; reading the tables "
+                        "once per connection %.1f ms)\n",
+                        serverCacheMicros, kTargetCachedMicros, verdict(serverCacheMicros < kTargetCachedMicros),
+                        serverLoad);
+        } else {
+            std::printf("No PostgreSQL cluster (scripts/run-bench starts one): SQLite figures only.\n");
+        }
         (void)status;
     }
     std::error_code ec;

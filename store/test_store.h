@@ -24,7 +24,7 @@ public:
     // Stores the current test as a new person (allocating the person number) with its raw scores.
     // On success record.personal.ID holds the new number; on failure the record is unchanged and nothing is stored.
     // When the connection is lost while a store runs, whether the server committed it is unknown: the next store
-    // first looks for that test under the number it was given. Found there as it was sent, it is that test (the
+    // (of the same test: see forgetStoreInDoubt) first looks for that test under the number it was given. Found there as it was sent, it is that test (the
     // values as they are now are written over it, and its number is kept); not found, it is stored anew. A failure
     // that leaves record.personal.ID set means the test is stored under that number (a later store updates it).
     bool storeNewTest(TestRecord& record);
@@ -66,6 +66,9 @@ public:
     int32_t idCounter() const { return m_idCounter; }
     // Whether a store's outcome is unknown (see storeNewTest).
     bool storeInDoubt() const { return m_inDoubt.has_value(); }
+    // Stops looking for the store in doubt: the test it was for is no longer being entered, and the next store is of
+    // another test. (Had it landed, it stays stored and is in the list of stored tests.)
+    void forgetStoreInDoubt() { m_inDoubt.reset(); }
 
 private:
     void showMissing(int32_t id);

@@ -40,6 +40,8 @@ protected:
                    "\"\n");
         conf.close();
         startProgram();
+        if (HasFatalFailure())
+            ADD_FAILURE() << joined(messenger.texts());
     }
 
     ResultsScreen* results() const { return qobject_cast<ResultsScreen*>(window->currentScreen()); }
@@ -93,7 +95,7 @@ TEST_F(LostServerProgramTest, AStoreWhileTheServerIsGoneKeepsThePageAndStoresOnc
     ASSERT_EQ(groups->currentText(), QStringLiteral("Referansegruppe"));
     EXPECT_EQ(record().scores.AgeGroupKey, "Referensgrupp");
     EXPECT_EQ(record().scores.OrdinarieSP, record().scores.OrdinarieSPRef);
-    EXPECT_NE(record().scores.OrdinarieSP[0], 0);
+    EXPECT_NE(record().scores.TMSP[kTmInformationOrientation], 0); // its raw score was entered
     EXPECT_TRUE(takeMessages().empty());
 }
 

@@ -226,54 +226,68 @@ TEST(LostServer, AnUnansweredCommitThatDidNotLandIsStoredAnewNotUnderTheNumberAn
     EXPECT_TRUE(storing.messenger.empty());
 }
 
+// Waits until every new session of the cluster sees synchronous_standby_names as value.
+void standbyNames(TestDatabase& fixture, const std::string& value)
+{
+    fixture.exec("ALTER SYSTEM SET synchronous_standby_names = '" + value + "'");
+    fixture.exec("SELECT pg_reload_conf()");
+    for (int i = 0; i < 500 && queryInt(fixture.db(), "SELECT COUNT(*) FROM pg_settings WHERE name = "
+                                                      "'synchronous_standby_names' AND setting = '" +
+                                                          value + "'") != 1;
+         ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+}
+
 TEST(LostServer, AnUnansweredCommitThatLandedIsNotStoredTwice)
 {
     TestDatabase fixture;
-    // The commit waits for a standby that does not exist, after it is written: ending the server process there
-    // leaves a committed store whose answer never came.
-    fixture.exec("ALTER SYSTEM SET synchronous_standby_names = 'nobody'");
-    fixture.exec("SELECT pg_reload_conf()");
     struct Reset
     {
         TestDatabase& fixture;
-        ~Reset()
-        {
-            fixture.exec("ALTER SYSTEM RESET synchronous_standby_names");
-            fixture.exec("SELECT pg_reload_conf()");
-        }
+        ~Reset() { standbyNames(fixture, ""); }
     } reset{fixture};
     StoringConnection storing(fixture.settings(), "SET synchronous_commit TO on");
-    for (int i = 0; i < 500 && queryInt(storing.db, "SELECT COUNT(*) FROM pg_settings WHERE name = "
-                                                    "'synchronous_standby_names' AND setting = 'nobody'") != 1;
-         ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    // The commit waits for a standby that does not exist, after it is written: ending the server process there
+    // leaves a committed store whose answer never came.
+    auto storeCutAfterCommit = [&](TestRecord& record) {
+        storing.pid = queryInt(storing.db, "SELECT pg_backend_pid()");
+        standbyNames(fixture, "nobody");
+        std::thread cut(
+            [&] { EXPECT_TRUE(terminateWhenWaiting(fixture.settings(), storing.pid, "wait_event = 'SyncRep'")); });
+        EXPECT_FALSE(storing.store.storeNewTest(record));
+        cut.join();
+        standbyNames(fixture, "");
+        EXPECT_TRUE(storing.store.storeInDoubt());
+        EXPECT_EQ(record.personal.ID, 0);
+        storing.messenger.clear();
+    };
 
     TestRecord record = sampleTest("Kari Nordmann", 7);
-    std::thread cut(
-        [&] { EXPECT_TRUE(terminateWhenWaiting(fixture.settings(), storing.pid, "wait_event = 'SyncRep'")); });
-    EXPECT_FALSE(storing.store.storeNewTest(record));
-    cut.join();
-    EXPECT_TRUE(storing.store.storeInDoubt());
+    storeCutAfterCommit(record);
     EXPECT_EQ(queryInt(fixture.db(), "SELECT COUNT(*) FROM TESTPERSON WHERE ID = 1"), 1); // it did land
-
-    fixture.exec("ALTER SYSTEM RESET synchronous_standby_names");
-    fixture.exec("SELECT pg_reload_conf()");
-    for (int i = 0; i < 500 && queryInt(fixture.db(), "SELECT COUNT(*) FROM pg_settings WHERE name = "
-                                                      "'synchronous_standby_names' AND setting = ''") != 1;
-         ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     // The user corrects a raw score on the page and stores again: the landed test is found and brought up to date.
     record.test[0] = 12;
-    storing.messenger.clear();
     ASSERT_TRUE(storing.store.storeNewTest(record)) << joined(storing.messenger);
     EXPECT_EQ(record.personal.ID, 1);
+    EXPECT_FALSE(storing.store.storeInDoubt());
     EXPECT_EQ(queryInt(fixture.db(), "SELECT COUNT(*) FROM TESTPERSON"), 1);
     EXPECT_EQ(queryInt(fixture.db(), "SELECT IDNOW FROM NAMEID WHERE RECNO = 1"), 1);
     TestRecord read;
     TestStore reader(fixture.db());
     ASSERT_TRUE(reader.loadTest(1, read));
     EXPECT_EQ(read.test[0], 12);
-    EXPECT_TRUE(storing.messenger.empty());
+    EXPECT_TRUE(storing.messenger.empty()) << joined(storing.messenger);
+
+    // A test in doubt that the user leaves is not looked for when another one is stored: that one is new.
+    TestRecord left = sampleTest("Per Hansen", 9);
+    storeCutAfterCommit(left);
+    storing.store.forgetStoreInDoubt();
+    TestRecord next = sampleTest("Ola Nordmann", 5);
+    ASSERT_TRUE(storing.store.storeNewTest(next)) << joined(storing.messenger);
+    EXPECT_EQ(next.personal.ID, 3);
+    ASSERT_TRUE(reader.loadTest(2, read));
+    EXPECT_EQ(read.personal.NAMN, "Per Hansen");
+    EXPECT_EQ(queryInt(fixture.db(), "SELECT COUNT(*) FROM TESTDATA"), 3);
 }
 
 // A server that takes the connection and never answers: connecting gives up after the stated time.
