@@ -142,8 +142,19 @@ bool CachedNormSource::loadPredictionRows(int iqKind)
     };
     PredictionTable& table = m_predictions[static_cast<size_t>(iqKind)];
     Statement stmt(m_db);
-    if (!stmt.execDirect(kSql[iqKind]))
+    if (!stmt.valid())
         return false;
+    stmt.setQuiet(true);
+    if (!stmt.execDirect(kSql[iqKind])) {
+        if (m_db.connectionLost()) {
+            m_db.ShowDatabaseError(stmt.handle());
+            return false;
+        }
+        // A table that cannot be read (gone, or not the program's) is left to the lookups, which report it.
+        table.oneByOne = true;
+        return true;
+    }
+    stmt.setQuiet(false);
     for (;;) {
         FetchResult fetched = stmt.fetch();
         if (fetched == FetchResult::NoRow)
@@ -209,6 +220,8 @@ int CachedNormSource::LookupPredictionRange(int iqKind, int32_t& maxIq, int32_t&
     if (iqKind < 0 || iqKind > 2)
         return LookupError;
     const PredictionTable& table = m_predictions[static_cast<size_t>(iqKind)];
+    if (table.oneByOne)
+        return m_odbc.LookupPredictionRange(iqKind, maxIq, minIq);
     if (!table.hasRange)
         return LookupNoRow;
     return takePredictionRange(m_db.messenger(), iqKind, table.maxIq, table.minIq, maxIq, minIq) ? LookupRow
@@ -220,6 +233,8 @@ int CachedNormSource::LookupPredictedScores(int iqKind, int32_t iq, PredictedMem
     if (iqKind < 0 || iqKind > 2)
         return LookupError;
     const PredictionTable& table = m_predictions[static_cast<size_t>(iqKind)];
+    if (table.oneByOne)
+        return m_odbc.LookupPredictedScores(iqKind, iq, scores);
     auto found = table.rows.find(iq);
     if (found == table.rows.end())
         return LookupNoRow;

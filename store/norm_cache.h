@@ -1,6 +1,8 @@
 // NORMER and INDEX_NORMER read once into memory, for batch scoring and for the program (once per connection, so
 // that a scoring run costs no round trip to a server). Answers exactly as OdbcNormSource does: the first of
-// duplicate rows, false or LookupNoRow for a missing one. The prediction tables B1 to B3 are read alike.
+// duplicate rows, false or LookupNoRow for a missing one. The prediction tables B1 to B3 are read alike; one that
+// cannot be read (while the connection stands) is looked up one row at a time, so that its lookups report the
+// failure where they always did.
 #pragma once
 
 #include <array>
@@ -18,7 +20,7 @@ namespace vendrox {
 class CachedNormSource : public NormSource
 {
 public:
-    explicit CachedNormSource(Database& db) : m_db(db) {}
+    explicit CachedNormSource(Database& db) : m_db(db), m_odbc(db) {}
 
     // Reads the norm tables of NormGroupKey and the prediction tables; on a database error shows it and returns false
     // (and holds nothing).
@@ -48,6 +50,7 @@ private:
     // One prediction table: the range of its IQ key and its rows by whole key.
     struct PredictionTable
     {
+        bool oneByOne = false; // not readable as a whole: looked up by statement
         bool hasRange = false;
         double maxIq = 0;
         double minIq = 0;
