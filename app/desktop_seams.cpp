@@ -2,10 +2,14 @@
 
 #include <QApplication>
 #include <QDesktopServices>
+#include <QDialogButtonBox>
 #include <QElapsedTimer>
 #include <QFileDialog>
+#include <QFormLayout>
+#include <QLineEdit>
 #include <QPointer>
 #include <QProgressDialog>
+#include <QPushButton>
 #include <QUrl>
 
 #include "support/messenger.h"
@@ -81,6 +85,35 @@ bool DesktopSeams::openInEditor(const QString& path)
 std::unique_ptr<ExportProgress> DesktopSeams::exportProgress(QWidget* parent, const QString& labelFormat)
 {
     return std::make_unique<ProgressDialogProgress>(parent, labelFormat);
+}
+
+bool DesktopSeams::askNewPassphrase(QWidget* parent, QString& passphrase, QString& repeat)
+{
+    QDialog dialog(parent);
+    dialog.setWindowTitle(QString::fromUtf8(kProgramCaption));
+    auto* layout = new QFormLayout(&dialog);
+    auto* first = new QLineEdit(&dialog);
+    auto* second = new QLineEdit(&dialog);
+    for (QLineEdit* field : {first, second}) {
+        field->setEchoMode(QLineEdit::Password);
+        field->setMinimumWidth(260);
+    }
+    layout->addRow(QStringLiteral("Passordfrase for kopien (minst 12 tegn):"), first);
+    layout->addRow(QStringLiteral("Gjenta passordfrasen:"), second);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("&Avbryt"));
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    layout->addRow(buttons);
+    const bool accepted = dialog.exec() == QDialog::Accepted;
+    if (accepted) {
+        passphrase = first->text();
+        repeat = second->text();
+    }
+    // The fields' own copies go with the dialog; what they showed is cleared first.
+    first->clear();
+    second->clear();
+    return accepted;
 }
 
 DesktopSeams& desktopSeams()

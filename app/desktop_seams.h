@@ -35,6 +35,9 @@ public:
     // The progress of an export over parent: a dialog with the count (labelFormat with %1 done and %2 of all)
     // and a cancel button, shown when the work lasts longer than about half a second.
     virtual std::unique_ptr<ExportProgress> exportProgress(QWidget* parent, const QString& labelFormat);
+    // A dialog over parent that asks for a new passphrase twice, not shown as typed; false when cancelled. The
+    // caller checks the two texts and wipes them.
+    virtual bool askNewPassphrase(QWidget* parent, QString& passphrase, QString& repeat);
 };
 
 // The seams in use: the real ones unless a test has put others in place.

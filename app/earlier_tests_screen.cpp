@@ -15,6 +15,7 @@
 #include "app/take_backup.h"
 #include "records/earlier_tests_model.h"
 #include "records/stored_tests.h"
+#include "store/access_log.h"
 #include "support/quenmar.h"
 #include "support/string_ids.h"
 
@@ -67,7 +68,8 @@ EarlierTestsScreen::EarlierTestsScreen(MainWindow& window, AppContext& context) 
     connect(headings, &QHeaderView::sectionClicked, this, &EarlierTestsScreen::headingClicked);
     // Enter (or a double click) on a row shows its result. Queued: showing the result replaces this screen, which
     // must not happen inside the list's own key handling.
-    connect(m_list, &QAbstractItemView::activated, this, [this] { showResult(); }, Qt::QueuedConnection);
+    connect(
+        m_list, &QAbstractItemView::activated, this, [this] { showResult(); }, Qt::QueuedConnection);
 
     const ListState& sort = m_context.listState();
     m_model->fill(m_context.database(), sort.column, sort.ascending);
@@ -171,7 +173,9 @@ void EarlierTestsScreen::showResult()
         return;
     // Read into a record of its own: a test that cannot be read leaves the current test as it was.
     TestRecord loaded;
-    if (!m_context.store().loadTest(m_model->idAt(row), loaded)) {
+    // A test whose opening cannot be logged is not shown (the message has been shown).
+    if (!m_context.store().loadTest(m_model->idAt(row), loaded) ||
+        !WriteAccessLog(m_context.database(), AccessAction::TestOpened, loaded.personal.ID)) {
         m_list->setFocus();
         return;
     }

@@ -158,19 +158,27 @@ void LogonDialog::onOk()
 
     std::string typed = password.toStdString();
     WipeOnExit wipeTyped(typed);
-    switch (CheckUserPassword(m_db, user.toStdString(), typed)) {
+    // Every attempt is logged under the name typed; never with the password.
+    const std::string name = user.toStdString();
+    switch (CheckUserPassword(m_db, name, typed)) {
     case kUserAccepted:
         break;
     case kUserUnknown:
+        WriteAccessLogFor(m_db, name, AccessAction::LogonRefused, 0, "ukjent bruker");
         return refuse(182, m_userName);
     case kUserWrongPassword:
+        WriteAccessLogFor(m_db, name, AccessAction::LogonRefused, 0, "feil passord");
         return refuse(183, m_password);
     default:
         return; // the database's message has been shown; the dialog stays
     }
+    // From here on the work on this connection is this user's.
+    m_db.setAccessUser(name);
 
     if (!m_changeMode) {
-        accept();
+        // A logon that cannot be logged is not accepted (the message has been shown).
+        if (WriteAccessLog(m_db, AccessAction::LogonAccepted))
+            accept();
         return;
     }
 
@@ -183,7 +191,7 @@ void LogonDialog::onOk()
     }
     std::string typedNew = newPassword.toStdString();
     WipeOnExit wipeTypedNew(typedNew);
-    if (ChangeUserPassword(m_db, user.toStdString(), typedNew) != 1)
+    if (ChangeUserPassword(m_db, name, typedNew) != 1)
         return;
     m_messenger.show(kProgramCaption, loadStdString(185), MessageIcon::Information, MessageButtons::Ok);
     m_password->clear();

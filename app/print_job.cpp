@@ -13,6 +13,7 @@
 #include "app/app_context.h"
 #include "reports/print_report.h"
 #include "reports/report_snapshot.h"
+#include "store/access_log.h"
 #include "store/norm_cache.h"
 #include "support/string_ids.h"
 #include "support/string_table.h"
@@ -162,6 +163,12 @@ int runPrintJobWithOptions(AppContext& context, QWidget* mainWindow, const Repor
         return 1;
     printer.setPageOrientation(QPageLayout::Portrait);
     snapshot.options.monochrome = options.monochrome || printer.colorMode() == QPrinter::GrayScale;
+    // A PDF chosen in the dialog is written as the command line writes it: whole or not at all, owner-only.
+    const bool toFile = printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty();
+    // Logged before anything leaves the program; a report whose printing cannot be logged is not printed.
+    if (!WriteAccessLog(context.database(), toFile ? AccessAction::TestPdf : AccessAction::TestPrinted,
+                        context.record().personal.ID))
+        return 0;
 
     DisabledDuringJob disabled(mainWindow);
     auto dialog = std::make_unique<PrintAbortDialog>(mainWindow);
@@ -169,8 +176,6 @@ int runPrintJobWithOptions(AppContext& context, QWidget* mainWindow, const Repor
     dialog->show();
     QApplication::processEvents();
 
-    // A PDF chosen in the dialog is written as the command line writes it: whole or not at all, owner-only.
-    const bool toFile = printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty();
     JobProgress progress(*dialog, toFile ? nullptr : &printer);
     QString error;
     PrintOutcome outcome;

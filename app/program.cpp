@@ -9,6 +9,7 @@
 #include "app/main_window.h"
 #include "app/single_instance.h"
 #include "app/string_table.h"
+#include "store/access_log.h"
 #include "store/schema.h"
 #include "store/settings.h"
 
@@ -62,6 +63,9 @@ bool Program::start()
         messenger.show(kProgramCaption, loadStdString(60), MessageIcon::None, MessageButtons::Ok);
         return false;
     }
+    // A database from before the access log gains its table here; without it nothing may be opened.
+    if (!EnsureAccessLog(db))
+        return false;
     m_context.setDatabaseLocation(settings);
     m_context.setDemoNorms(hasDemoNorms(db));
 

@@ -7,9 +7,48 @@
 #include "app/desktop_seams.h"
 #include "app/string_table.h"
 #include "records/database_backup.h"
+#include "records/encrypted_backup.h"
+#include "store/access_log.h"
+#include "store/users.h"
 #include "support/string_ids.h"
 
 namespace vendrox {
+
+namespace {
+
+// Overwrites the characters of a secret text and empties it.
+void wipe(QString& secret)
+{
+    secret.fill(QChar(0));
+    secret.clear();
+}
+
+// Asks for the passphrase until it is given twice alike and long enough; false when the user cancels.
+bool askPassphrase(Messenger& messenger, QWidget* parent, std::string& passphrase)
+{
+    for (;;) {
+        QString first;
+        QString repeat;
+        const bool given = desktopSeams().askNewPassphrase(parent, first, repeat);
+        const bool same = first == repeat;
+        passphrase = first.toStdString();
+        wipe(first);
+        wipe(repeat);
+        if (!given) {
+            wipeSecret(passphrase);
+            return false;
+        }
+        if (!same)
+            messenger.warn(loadStdString(StrPassphrasesDiffer));
+        else if (!passphraseLongEnough(passphrase))
+            messenger.warn(loadStdString(StrPassphraseTooShort));
+        else
+            return true;
+        wipeSecret(passphrase);
+    }
+}
+
+} // namespace
 
 void TakeBackup(AppContext& context, QWidget* parent)
 {
@@ -20,23 +59,44 @@ void TakeBackup(AppContext& context, QWidget* parent)
         return;
     }
 
+    // A copy that leaves the office is sealed with a passphrase.
+    const bool encrypt = messenger.askYesNo(loadStdString(StrBackupEncryptQuestion));
+    std::string passphrase;
+    passphrase.reserve(1024);
+    WipeOnExit wipePassphrase(passphrase);
+    if (encrypt && !askPassphrase(messenger, parent, passphrase))
+        return;
+
     SaveDialogRequest request;
     request.title =
         QStringLiteral("%1  %2").arg(QStringLiteral("Vendrox"), QStringLiteral("Velg mapp att spare databasfilen i."));
     request.directory = QDir::currentPath();
-    request.initialName = QStringLiteral("Vendrox_backup.db");
+    request.initialName = encrypt ? QStringLiteral("Vendrox_backup") + QString::fromLatin1(kEncryptedBackupSuffix)
+                                  : QStringLiteral("Vendrox_backup.db");
     request.filter = QStringLiteral("Alla filer (*.*)");
-    request.defaultSuffix = QStringLiteral("db");
+    request.defaultSuffix = encrypt ? QString::fromLatin1(kEncryptedBackupSuffix + 1) : QStringLiteral("db");
     request.confirmOverwrite = true;
     const QString target = desktopSeams().saveFileName(parent, request);
     if (target.isEmpty())
         return;
 
+    const std::string source = QFile::encodeName(context.databaseFile()).toStdString();
+    const std::string targetPath = QFile::encodeName(target).toStdString();
+    if (isDatabaseFile(source, targetPath)) {
+        messenger.warn(loadString(StrBackupOverDatabase).replace(QStringLiteral("%s"), target).toStdString());
+        return;
+    }
+    // Logged before the copy, so that the copy holds its own row; without the row there is no copy.
+    if (!WriteAccessLog(context.database(), AccessAction::Backup, 0, encrypt ? "kryptert" : "ukryptert"))
+        return;
+
     std::string error;
-    switch (backupDatabaseFile(QFile::encodeName(context.databaseFile()).toStdString(),
-                               QFile::encodeName(target).toStdString(), error)) {
+    const BackupStatus status = encrypt ? backupDatabaseEncrypted(source, targetPath, passphrase, error)
+                                        : backupDatabaseFile(source, targetPath, error);
+    switch (status) {
     case BackupStatus::Done:
-        messenger.show(kProgramCaption, loadStdString(StrBackupDone), MessageIcon::None, MessageButtons::Ok);
+        messenger.show(kProgramCaption, loadStdString(encrypt ? StrBackupEncryptedDone : StrBackupDone),
+                       MessageIcon::None, MessageButtons::Ok);
         break;
     case BackupStatus::TargetIsDatabase:
         messenger.warn(loadString(StrBackupOverDatabase).replace(QStringLiteral("%s"), target).toStdString());

@@ -10,6 +10,7 @@
 
 #include "cli/admin_commands.h"
 #include "records/data_export.h"
+#include "store/access_log.h"
 #include "store/settings.h"
 
 namespace vendrox::admin {
@@ -152,7 +153,7 @@ int runExport(const Context& context, const Arguments& args)
 
     const ConnectionSettings connection = commandConnection(context);
     Database db(context.messenger);
-    if (!db.OpenDatabase(connection))
+    if (!db.OpenDatabase(connection) || !EnsureAccessLog(db))
         return 1;
 
     DataExportResult result;

@@ -33,7 +33,9 @@ const Command kCommands[] = {
     {"import-mdb", "import-mdb OLD.mdb NEW.db", "bring a practice's data from the old Access database",
      vendrox::admin::runImportMdb},
     {"report", "report --id N --pdf FILE", "write a stored test's printed report as PDF", vendrox::admin::runReport},
-    {"backup", "backup TARGET [--force]", "copy the database to TARGET and check the copy", vendrox::admin::runBackup},
+    {"backup", "backup TARGET [--encrypt]", "copy the database to TARGET (backup --help)", vendrox::admin::runBackup},
+    {"restore", "restore BACKUP NEW.db", "open an encrypted backup into a new database", vendrox::admin::runRestore},
+    {"log", "log [--person N] [--user U]", "print the access log (log --help)", vendrox::admin::runLog},
 };
 
 void printUsage(FILE* out)

@@ -17,6 +17,7 @@
 #include "reports/report_snapshot.h"
 #include "scoring/age_groups.h"
 #include "scoring/scoring_run.h"
+#include "store/access_log.h"
 #include "store/database.h"
 #include "store/norm_cache.h"
 #include "store/schema.h"
@@ -215,13 +216,16 @@ int runReport(const Context& context, const Arguments& args)
     // The database the program would open, unless --db names a file.
     const ConnectionSettings connection = commandConnection(context);
     Database db(context.messenger);
-    if (!db.OpenDatabase(connection))
+    if (!db.OpenDatabase(connection) || !EnsureAccessLog(db))
         return 1;
 
     // An unknown number or a person without raw scores is reported by the store.
     TestRecord record;
     TestStore store(db);
     if (!store.loadTest(*parsed.id, record))
+        return 1;
+    // Logged before the report is written; without its row there is no report.
+    if (!WriteAccessLog(db, AccessAction::TestPdf, record.personal.ID))
         return 1;
     CachedNormSource norms(db);
     if (!norms.load())

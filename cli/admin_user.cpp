@@ -1,16 +1,15 @@
 // vendrox-admin user add|passwd|remove|list: the users who may open the program.
-#include <termios.h>
 #include <unistd.h>
 
 #include <QString>
 
 #include <algorithm>
-#include <csignal>
 #include <cstdio>
 #include <iostream>
 #include <string>
 
 #include "cli/admin_commands.h"
+#include "cli/terminal_secret.h"
 #include "store/database.h"
 #include "store/schema.h"
 #include "store/users.h"
@@ -44,50 +43,15 @@ bool hasControlCharacter(const std::string& text)
                        [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; });
 }
 
-// The terminal's settings while echo is off, restored on interruption.
-termios g_savedTerminal;
-volatile std::sig_atomic_t g_echoOff = 0;
-
-void restoreTerminalAndReraise(int signal)
-{
-    if (g_echoOff)
-        tcsetattr(STDIN_FILENO, TCSANOW, &g_savedTerminal);
-    std::signal(signal, SIG_DFL);
-    std::raise(signal);
-}
-
-// Reads one line from the terminal without showing it.
-bool readHidden(const char* prompt, std::string& line)
-{
-    std::fprintf(stderr, "%s", prompt);
-    std::fflush(stderr);
-    if (tcgetattr(STDIN_FILENO, &g_savedTerminal) != 0)
-        return false;
-    termios quiet = g_savedTerminal;
-    quiet.c_lflag &= static_cast<tcflag_t>(~ECHO);
-    quiet.c_lflag |= ECHONL;
-    auto previousInt = std::signal(SIGINT, restoreTerminalAndReraise);
-    auto previousTerm = std::signal(SIGTERM, restoreTerminalAndReraise);
-    g_echoOff = 1;
-    bool ok = tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet) == 0 && static_cast<bool>(std::getline(std::cin, line));
-    tcsetattr(STDIN_FILENO, TCSAFLUSH, &g_savedTerminal);
-    g_echoOff = 0;
-    std::signal(SIGINT, previousInt);
-    std::signal(SIGTERM, previousTerm);
-    return ok;
-}
-
 // The new password: one line of standard input, or typed twice on the terminal.
 bool readNewPassword(bool fromStdin, std::string& password)
 {
     password.reserve(256); // so that reading a line does not leave copies behind in freed buffers
     if (fromStdin) {
-        if (!std::getline(std::cin, password)) {
+        if (!readSecretLine(password)) {
             std::fprintf(stderr, "vendrox-admin: no password on standard input\n");
             return false;
         }
-        if (!password.empty() && password.back() == '\r')
-            password.pop_back();
     } else {
         if (!isatty(STDIN_FILENO)) {
             std::fprintf(stderr, "vendrox-admin: standard input is not a terminal; use --password-stdin\n");
@@ -170,7 +134,7 @@ int changePassword(Database& db, const Request& request)
     WipeOnExit wipePassword(password); // on every way out, a refused entry included
     if (!readNewPassword(request.passwordStdin, password))
         return 1;
-    const bool changed = ChangeUserPassword(db, request.name, password) == 1;
+    const bool changed = ChangeUserPassword(db, request.name, password, AccessAction::UserPasswordSet) == 1;
     if (!changed)
         return 1;
     std::printf("vendrox-admin: changed the password of %s\n", request.name.c_str());
@@ -253,7 +217,7 @@ int runUser(const Context& context, const Arguments& args)
     }
 
     Database db(context.messenger);
-    if (!db.OpenDatabase(commandConnection(context)))
+    if (!db.OpenDatabase(commandConnection(context)) || !EnsureAccessLog(db))
         return 1;
     return command->run(db, request);
 }

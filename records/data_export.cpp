@@ -9,6 +9,7 @@
 #include <unordered_map>
 
 #include "scoring/scoring_run.h"
+#include "store/access_log.h"
 #include "store/norm_cache.h"
 
 namespace vendrox {
@@ -183,7 +184,7 @@ bool countTests(Database& db, int& total)
 
 // Writes the whole file; the caller commits it on Written and drops it otherwise.
 void writeTests(Database& db, QSaveFile& file, const DataExportOptions& options, ExportProgress* progress,
-                DataExportResult& result)
+                DataExportResult& result, std::vector<int32_t>& persons)
 {
     auto stop = [&result](DataExportStatus status) { result.status = status; };
     const ExportSelection& selection = options.selection;
@@ -256,6 +257,7 @@ void writeTests(Database& db, QSaveFile& file, const DataExportOptions& options,
             return stop(DataExportStatus::TextNotEncodable);
         }
         ++result.tests;
+        persons.push_back(record.personal.ID);
         if (out.size() >= kFlushBytes && !flush())
             return stop(DataExportStatus::FileError);
         if (progress && !progress->advance(result.tests, std::max(total, result.tests)))
@@ -264,6 +266,20 @@ void writeTests(Database& db, QSaveFile& file, const DataExportOptions& options,
     if (!flush())
         return stop(DataExportStatus::FileError);
     result.status = DataExportStatus::Written;
+}
+
+// One row of the access log per exported person and one for the export, all or none, committed before the file
+// takes its name: the data never leave without their rows.
+bool logExport(Database& db, const std::vector<int32_t>& persons)
+{
+    Transaction transaction(db);
+    if (!transaction.active())
+        return false;
+    for (int32_t person : persons)
+        if (!WriteAccessLog(db, AccessAction::TestExported, person))
+            return false;
+    return WriteAccessLog(db, AccessAction::Export, 0, std::to_string(persons.size()) + " tester") &&
+           transaction.commit();
 }
 
 } // namespace
@@ -288,7 +304,10 @@ DataExportResult WriteExport(Database& db, const std::string& path, const DataEx
         result.fileError = file.errorString().toStdString();
         return result;
     }
-    writeTests(db, file, options, progress, result);
+    std::vector<int32_t> persons;
+    writeTests(db, file, options, progress, result, persons);
+    if (result.status == DataExportStatus::Written && !logExport(db, persons))
+        result.status = DataExportStatus::DatabaseError;
     if (result.status != DataExportStatus::Written) {
         file.cancelWriting();
         result.tests = 0;

@@ -61,7 +61,9 @@ struct DataExportResult
 };
 
 // Writes the header and one line per stored test, in ascending person number, to path. Each test is scored
-// into a record of the export's own (the current test is never touched), with the norm tables read once.
+// into a record of the export's own (the current test is never touched), with the norm tables read once. The access
+// log gains a row per exported person and one for the export before the file takes its name; when they cannot be
+// written there is no file (DatabaseError, shown).
 DataExportResult WriteExport(Database& db, const std::string& path, const DataExportOptions& options,
                              ExportProgress* progress = nullptr);
 

@@ -71,27 +71,38 @@ bool syncPath(const std::string& path, int flags, std::string& error)
     return synced;
 }
 
-// Puts the finished copy at target: over an existing file, or only where there is none yet.
-BackupStatus moveIntoPlace(const std::string& temporary, const std::string& target, bool replace, std::string& error)
+} // namespace
+
+BackupStatus placeBackupFile(const std::string& temporary, const std::string& target, bool replace, std::string& error)
 {
+    BackupStatus placed = BackupStatus::Failed;
     if (replace) {
         if (std::rename(temporary.c_str(), target.c_str()) == 0)
-            return BackupStatus::Done;
-        error = systemText(errno);
-        return BackupStatus::Failed;
-    }
-    // A link cannot replace a file: a target that appeared meanwhile is refused, not overwritten.
-    if (::link(temporary.c_str(), target.c_str()) == 0) {
+            placed = BackupStatus::Done;
+        else
+            error = systemText(errno);
+    } else if (::link(temporary.c_str(), target.c_str()) == 0) {
+        // A link cannot replace a file: a target that appeared meanwhile is refused, not overwritten.
         ::unlink(temporary.c_str());
-        return BackupStatus::Done;
+        placed = BackupStatus::Done;
+    } else if (errno == EEXIST) {
+        placed = BackupStatus::TargetExists;
+    } else {
+        error = systemText(errno);
     }
-    if (errno == EEXIST)
-        return BackupStatus::TargetExists;
-    error = systemText(errno);
-    return BackupStatus::Failed;
+    if (placed == BackupStatus::Done) {
+        // The new name itself reaches the disk with the folder.
+        const fs::path path(target);
+        std::string ignored;
+        syncPath(path.has_parent_path() ? path.parent_path().string() : ".", O_RDONLY | O_DIRECTORY, ignored);
+    }
+    return placed;
 }
 
-} // namespace
+bool syncFile(const std::string& path, std::string& error)
+{
+    return syncPath(path, O_RDONLY, error);
+}
 
 bool isDatabaseFile(const std::string& databasePath, const std::string& path)
 {
@@ -197,14 +208,10 @@ BackupStatus backupDatabaseFile(const std::string& sourcePath, const std::string
     if (!syncPath(temporary.path, O_RDONLY, error))
         return BackupStatus::Failed;
 
-    const BackupStatus placed = moveIntoPlace(temporary.path, targetPath, options.replaceExisting, error);
-    if (placed != BackupStatus::Done)
-        return placed;
-    temporary.keep = true;
-    // The rename itself reaches the disk with the folder.
-    std::string ignored;
-    syncPath(folder.string(), O_RDONLY | O_DIRECTORY, ignored);
-    return BackupStatus::Done;
+    const BackupStatus placed = placeBackupFile(temporary.path, targetPath, options.replaceExisting, error);
+    if (placed == BackupStatus::Done)
+        temporary.keep = true;
+    return placed;
 }
 
 } // namespace vendrox

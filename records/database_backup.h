@@ -30,6 +30,12 @@ BackupStatus backupDatabaseFile(const std::string& sourcePath, const std::string
 // write-ahead log or shared-memory file. Writing a copy there would destroy the database in use.
 bool isDatabaseFile(const std::string& databasePath, const std::string& path);
 
+// Puts the finished file at temporary (beside target) onto target: over an existing file when replace is set, else
+// only where there is none yet (TargetExists, also when one appeared meanwhile). The folder is flushed after.
+BackupStatus placeBackupFile(const std::string& temporary, const std::string& target, bool replace, std::string& error);
+// Flushes the file at path to the disk; false with the system's text.
+bool syncFile(const std::string& path, std::string& error);
+
 // The result of SQLite's integrity check of the database file at path: "ok" when it is sound.
 std::string integrityCheck(const std::string& path);
 

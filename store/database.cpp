@@ -1,6 +1,8 @@
 #include "store/database.h"
 
+#include <pwd.h>
 #include <sodium.h>
+#include <unistd.h>
 
 #include <cctype>
 #include <charconv>
@@ -266,6 +268,22 @@ SQL_DATE_STRUCT toSqlDate(const Date& date)
 Date fromSqlDate(const SQL_DATE_STRUCT& date)
 {
     return Date{date.year, date.month, date.day};
+}
+
+AccessActor AccessActor::ofThisProcess()
+{
+    AccessActor actor;
+    passwd entry{};
+    passwd* found = nullptr;
+    std::vector<char> buffer(16384);
+    if (getpwuid_r(geteuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found && found->pw_name)
+        actor.user = found->pw_name;
+    else
+        actor.user = "uid " + std::to_string(geteuid());
+    char host[256] = {};
+    if (gethostname(host, sizeof host - 1) == 0)
+        actor.workstation = host;
+    return actor;
 }
 
 Database::Database(Messenger& messenger) : m_messenger(messenger) {}

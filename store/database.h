@@ -53,6 +53,16 @@ inline constexpr const char* kDatabaseFileName = "Vendrox.db";
 inline constexpr const char* kSystemTables[] = {"TESTPERSON", "TESTDATA", "NAMEID", "NORMER", "INDEX_NORMER",
                                                 "B1",         "B2",       "B3",     "SEC"};
 
+// Who works through a connection, as the access log names them.
+struct AccessActor
+{
+    std::string user;        // the user logged on to the program; the system account until then (and in the tools)
+    std::string workstation; // this machine's host name
+
+    // The system account running this process and the machine's host name.
+    static AccessActor ofThisProcess();
+};
+
 class Database
 {
 public:
@@ -95,6 +105,11 @@ public:
     SQLHENV environment() const { return m_env; }
     Messenger& messenger() const { return m_messenger; }
 
+    // Who the access log names for the work done on this connection.
+    const AccessActor& accessActor() const { return m_actor; }
+    // After a logon: the user name the program accepted.
+    void setAccessUser(const std::string& user) { m_actor.user = user; }
+
     // The connection string that OpenDatabase would use, with the password masked as "***".
     static std::string describeConnection(const ConnectionSettings& settings);
 
@@ -127,6 +142,7 @@ private:
     bool m_lost = false;
     int m_openTransactions = 0;
     uint64_t m_connectionNumber = 0;
+    AccessActor m_actor = AccessActor::ofThisProcess();
 };
 
 // Puts the connection into manual commit for its lifetime; rolls back unless commit() was called. Begun while

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "scoring/test_record.h"
+#include "store/access_log.h"
 #include "store/owner_only_file.h"
 
 namespace vendrox {
@@ -51,6 +52,8 @@ std::vector<std::string> schemaStatements()
     // PASSWORD holds the hashed form of a password (about 100 characters).
     sql.push_back("CREATE TABLE SEC (USERID VARCHAR(50) NOT NULL PRIMARY KEY, PASSWORD VARCHAR(255))");
     sql.push_back("CREATE TABLE VENDROX_INFO (NAME VARCHAR(50) NOT NULL PRIMARY KEY, VALUE VARCHAR(255))");
+    for (std::string& statement : accessLogSchemaStatements())
+        sql.push_back(std::move(statement));
     return sql;
 }
 

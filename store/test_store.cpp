@@ -3,6 +3,8 @@
 #include <array>
 #include <utility>
 
+#include "store/access_log.h"
+
 namespace vendrox {
 
 namespace {
@@ -316,8 +318,9 @@ bool TestStore::storeNewTest(TestRecord& record)
     bool stored = false;
     {
         Transaction transaction(m_db);
+        // The row of the access log goes in with the test: one is never there without the other.
         stored = transaction.active() && DoInsertPD(person) == 1 && DoInsertTD(person, record.test) == 1 &&
-                 transaction.commit();
+                 WriteAccessLog(m_db, AccessAction::TestStored, person.ID) && transaction.commit();
     }
     if (!stored) {
         m_idCounter = counterBefore;
@@ -341,14 +344,15 @@ bool TestStore::updateTest(const TestRecord& record)
 {
     Transaction transaction(m_db);
     return transaction.active() && DoUpdatePD(record.personal) == 1 && DoUpdateTD(record.personal, record.test) == 1 &&
-           transaction.commit();
+           WriteAccessLog(m_db, AccessAction::TestUpdated, record.personal.ID) && transaction.commit();
 }
 
 bool TestStore::deleteTest(const TestRecord& record)
 {
     Transaction transaction(m_db);
+    // The person's earlier rows of the access log stay: they name the number, not the person.
     return transaction.active() && DoDeletePD(record.personal) == 1 && DoDeleteTD(record.personal) == 1 &&
-           transaction.commit();
+           WriteAccessLog(m_db, AccessAction::TestDeleted, record.personal.ID) && transaction.commit();
 }
 
 bool TestStore::loadTest(int32_t id, TestRecord& record)

@@ -5,6 +5,8 @@
 #include <charconv>
 #include <string_view>
 
+#include "store/access_log.h"
+
 namespace vendrox {
 
 namespace {
@@ -168,7 +170,7 @@ int CheckUserPassword(Database& db, const std::string& user, const std::string& 
     return kUserAccepted;
 }
 
-int ChangeUserPassword(Database& db, const std::string& user, const std::string& newPassword)
+int ChangeUserPassword(Database& db, const std::string& user, const std::string& newPassword, AccessAction logged)
 {
     std::string hashed;
     if (!HashPassword(newPassword, hashed)) {
@@ -176,16 +178,16 @@ int ChangeUserPassword(Database& db, const std::string& user, const std::string&
                             MessageButtons::Ok);
         return 0;
     }
+    Transaction transaction(db);
     Statement stmt(db);
-    if (!stmt.prepare("UPDATE SEC SET PASSWORD = ? WHERE USERID = ?") || !stmt.bindText(1, hashed, 255) ||
-        !stmt.bindText(2, user) || !stmt.execute())
+    if (!transaction.active() || !stmt.prepare("UPDATE SEC SET PASSWORD = ? WHERE USERID = ?") ||
+        !stmt.bindText(1, hashed, 255) || !stmt.bindText(2, user) || !stmt.execute())
         return 0;
     if (stmt.rowCount() != 1) {
         showNoSuchUser(db, user);
         return 0;
     }
-    db.commit();
-    return 1;
+    return WriteAccessLog(db, logged, 0, user) && transaction.commit() ? 1 : 0;
 }
 
 bool UserExists(Database& db, const std::string& user, bool* databaseError)
@@ -214,25 +216,25 @@ bool AddUser(Database& db, const std::string& user, const std::string& password)
                             MessageButtons::Ok);
         return false;
     }
+    Transaction transaction(db);
     Statement stmt(db);
-    if (!stmt.prepare("INSERT INTO SEC (USERID, PASSWORD) VALUES (?, ?)") || !stmt.bindText(1, user) ||
-        !stmt.bindText(2, hashed, 255) || !stmt.execute())
-        return false;
-    db.commit();
-    return true;
+    return transaction.active() && stmt.prepare("INSERT INTO SEC (USERID, PASSWORD) VALUES (?, ?)") &&
+           stmt.bindText(1, user) && stmt.bindText(2, hashed, 255) && stmt.execute() &&
+           WriteAccessLog(db, AccessAction::UserAdded, 0, user) && transaction.commit();
 }
 
 bool RemoveUser(Database& db, const std::string& user)
 {
+    Transaction transaction(db);
     Statement stmt(db);
-    if (!stmt.prepare("DELETE FROM SEC WHERE USERID = ?") || !stmt.bindText(1, user) || !stmt.execute())
+    if (!transaction.active() || !stmt.prepare("DELETE FROM SEC WHERE USERID = ?") || !stmt.bindText(1, user) ||
+        !stmt.execute())
         return false;
     if (stmt.rowCount() != 1) {
         showNoSuchUser(db, user);
         return false;
     }
-    db.commit();
-    return true;
+    return WriteAccessLog(db, AccessAction::UserRemoved, 0, user) && transaction.commit();
 }
 
 bool ListUsers(Database& db, std::vector<std::string>& users)

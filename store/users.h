@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "store/access_log.h"
 #include "store/database.h"
 
 namespace vendrox {
@@ -19,9 +20,11 @@ inline constexpr int kUserUnknown = 9;
 // never matches; a hash of excessive cost is refused with a message (kUserDatabaseError). Returns kUserAccepted,
 // kUserWrongPassword, kUserUnknown or kUserDatabaseError (already shown).
 int CheckUserPassword(Database& db, const std::string& user, const std::string& password);
-// Stores newPassword (hashed) as the password of user. 1 on success; 0 when the database failed or there is no
-// such user (both shown through the messenger).
-int ChangeUserPassword(Database& db, const std::string& user, const std::string& newPassword);
+// Stores newPassword (hashed) as the password of user, with its row of the access log (logged: the user's own change
+// or the administration's) in the same transaction. 1 on success; 0 when the database failed or there is no such
+// user (both shown through the messenger).
+int ChangeUserPassword(Database& db, const std::string& user, const std::string& newPassword,
+                       AccessAction logged = AccessAction::PasswordChanged);
 
 // The stored form of a password: Argon2id with a random salt. False only when hashing failed (out of memory).
 bool HashPassword(const std::string& password, std::string& stored);
@@ -50,9 +53,10 @@ bool HashCostAcceptable(const std::string& stored);
 // For the administration tool.
 // Whether user exists; false on a database error too (then shown).
 bool UserExists(Database& db, const std::string& user, bool* databaseError = nullptr);
-// Adds user with password (hashed). False on a database error or when the user exists (shown).
+// Adds user with password (hashed), logged in the same transaction. False on a database error or when the user
+// exists (shown).
 bool AddUser(Database& db, const std::string& user, const std::string& password);
-// Removes user. False on a database error or when there is no such user (shown).
+// Removes user, logged in the same transaction. False on a database error or when there is no such user (shown).
 bool RemoveUser(Database& db, const std::string& user);
 // Every user name, sorted.
 bool ListUsers(Database& db, std::vector<std::string>& users);

@@ -1,8 +1,12 @@
-// Today's date through a clock that tests can set.
+// Today's date and the current moment through a clock that tests can set.
 #pragma once
 
+#include <sys/time.h>
+
+#include <cstdio>
 #include <ctime>
 #include <optional>
+#include <string>
 
 namespace vendrox {
 
@@ -28,7 +32,31 @@ public:
     }
     static void setFixedToday(std::optional<CalendarDate> date) { fixed() = date; }
 
+    // The moment as ISO-8601 UTC text with milliseconds ("2024-03-14T09:05:07.123Z"), or the fixed text when one is
+    // set. Text of this form sorts as the moments do.
+    static std::string utcNow()
+    {
+        if (fixedNow())
+            return *fixedNow();
+        timeval now{};
+        gettimeofday(&now, nullptr);
+        std::tm utc{};
+        const std::time_t seconds = now.tv_sec;
+        gmtime_r(&seconds, &utc);
+        char text[96];
+        std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", utc.tm_year + 1900, utc.tm_mon + 1,
+                      utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec, static_cast<int>(now.tv_usec / 1000));
+        return text;
+    }
+    static void setFixedUtcNow(std::optional<std::string> moment) { fixedNow() = std::move(moment); }
+
 private:
+    static std::optional<std::string>& fixedNow()
+    {
+        static std::optional<std::string> value;
+        return value;
+    }
+
     static std::optional<CalendarDate>& fixed()
     {
         static std::optional<CalendarDate> value;

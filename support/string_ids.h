@@ -181,6 +181,10 @@ enum StringId : int
     StrResultsUnavailable = 953,
     StrBackupOverDatabase = 960, // %s: the chosen file
     StrBackupOnServer = 961,
+    StrBackupEncryptQuestion = 962,
+    StrPassphraseTooShort = 963,
+    StrPassphrasesDiffer = 964,
+    StrBackupEncryptedDone = 965,
 };
 
 // Subtest heading n (1 to 17) of the raw score entry pages, with "(Valgfri)" where the subtest is optional.

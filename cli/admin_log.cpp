@@ -1,0 +1,135 @@
+// vendrox-admin log [--person N] [--user NAME] [--since DATE] [--until DATE]: the access log as tab-separated text,
+// for answering a person who asks who has seen their record.
+#include <charconv>
+#include <cstdio>
+#include <string>
+
+#include "cli/admin_commands.h"
+#include "scoring/test_record.h"
+#include "store/access_log.h"
+
+namespace vendrox::admin {
+
+namespace {
+
+int usage()
+{
+    std::fprintf(stderr,
+                 "usage: vendrox-admin [--db FILE] log [--person N] [--user NAME] [--since DATE] [--until DATE]\n"
+                 "Prints the rows of the access log, oldest first, as tab-separated UTF-8 text with a header line:\n"
+                 "time (UTC), user, workstation, action, person number, detail. --person and --user take only\n"
+                 "that person's or user's rows; --since and --until (YYYY-MM-DD, UTC days, both included) limit\n"
+                 "the time.\n");
+    return 2;
+}
+
+bool parsePerson(const std::string& text, int32_t& person)
+{
+    const char* last = text.data() + text.size();
+    const auto [ptr, ec] = std::from_chars(text.data(), last, person);
+    return ec == std::errc() && ptr == last && person > 0;
+}
+
+bool leapYear(int year)
+{
+    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+}
+
+int daysInMonth(int year, int month)
+{
+    static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    return month == 2 && leapYear(year) ? 29 : kDays[month - 1];
+}
+
+// A day "YYYY-MM-DD"; false for anything else.
+bool parseDay(const std::string& text, int& year, int& month, int& day)
+{
+    if (text.size() != 10 || text[4] != '-' || text[7] != '-')
+        return false;
+    auto number = [&text](size_t at, size_t size, int& out) {
+        const auto [ptr, ec] = std::from_chars(text.data() + at, text.data() + at + size, out);
+        return ec == std::errc() && ptr == text.data() + at + size;
+    };
+    return number(0, 4, year) && number(5, 2, month) && number(8, 2, day) && year >= 1 && month >= 1 && month <= 12 &&
+           day >= 1 && day <= daysInMonth(year, month);
+}
+
+std::string dayText(int year, int month, int day)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d", year, month, day);
+    return text;
+}
+
+// The day after (the exclusive end of --until).
+std::string nextDay(int year, int month, int day)
+{
+    if (++day > daysInMonth(year, month)) {
+        day = 1;
+        if (++month > 12) {
+            month = 1;
+            ++year;
+        }
+    }
+    return dayText(year, month, day);
+}
+
+// A field as one cell of the output: tabs and line breaks would split the row, so control characters become blanks.
+std::string cell(std::string text)
+{
+    for (char& c : text)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
+            c = ' ';
+    return text;
+}
+
+} // namespace
+
+int runLog(const Context& context, const Arguments& args)
+{
+    AccessLogFilter filter;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& option = args[i];
+        if (option == "--help") {
+            usage();
+            return 0;
+        }
+        if (i + 1 >= args.size())
+            return usage();
+        const std::string& value = args[++i];
+        int year = 0, month = 0, day = 0;
+        if (option == "--person") {
+            if (!parsePerson(value, filter.person)) {
+                std::fprintf(stderr, "vendrox-admin: --person takes a person number (1 or more)\n");
+                return 2;
+            }
+        } else if (option == "--user") {
+            filter.user = value;
+        } else if (option == "--since" || option == "--until") {
+            if (!parseDay(value, year, month, day)) {
+                std::fprintf(stderr, "vendrox-admin: %s takes a date YYYY-MM-DD\n", option.c_str());
+                return 2;
+            }
+            if (option == "--since")
+                filter.since = dayText(year, month, day);
+            else
+                filter.until = nextDay(year, month, day);
+        } else {
+            return usage();
+        }
+    }
+
+    Database db(context.messenger);
+    if (!db.OpenDatabase(commandConnection(context)) || !EnsureAccessLog(db))
+        return 1;
+    std::printf("TIME\tUSER\tWORKSTATION\tACTION\tPERSON\tDETAIL\n");
+    const bool read = ReadAccessLog(db, filter, [](const AccessLogRow& row) {
+        const std::string person = row.person > 0 ? std::to_string(row.person) : std::string();
+        std::printf("%s\t%s\t%s\t%s\t%s\t%s\n", cell(row.time).c_str(), cell(row.user).c_str(),
+                    cell(row.workstation).c_str(), cell(row.action).c_str(), person.c_str(), cell(row.detail).c_str());
+        return true;
+    });
+    return read && std::fflush(stdout) == 0 ? 0 : 1;
+}
+
+} // namespace vendrox::admin

@@ -1,0 +1,492 @@
+#include "records/encrypted_backup.h"
+
+#include <fcntl.h>
+#include <sodium.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <vector>
+
+namespace vendrox {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr unsigned char kMagic[5] = {'V', 'X', 'E', 'N', 'C'};
+constexpr unsigned char kVersion = 1;
+constexpr size_t kChunkBytes = 64 * 1024;
+constexpr size_t kKeyBytes = crypto_secretstream_xchacha20poly1305_KEYBYTES;
+constexpr size_t kCheckBytes = 16;
+constexpr size_t kStreamHeaderBytes = crypto_secretstream_xchacha20poly1305_HEADERBYTES;
+constexpr size_t kSealedChunkBytes = kChunkBytes + crypto_secretstream_xchacha20poly1305_ABYTES;
+constexpr int kBusyTimeoutMs = 10000;
+constexpr const char* kKeyCheckText = "Vendrox backup key check";
+
+// The header: magic, version, the cost (two 64-bit little-endian numbers), salt, key check, stream header.
+struct Header
+{
+    unsigned long long operations = 0;
+    unsigned long long memoryBytes = 0;
+    std::array<unsigned char, crypto_pwhash_SALTBYTES> salt{};
+    std::array<unsigned char, kCheckBytes> keyCheck{};
+    std::array<unsigned char, kStreamHeaderBytes> stream{};
+
+    static constexpr size_t kBytes =
+        sizeof kMagic + 1 + 8 + 8 + crypto_pwhash_SALTBYTES + kCheckBytes + kStreamHeaderBytes;
+    // The part the first chunk authenticates: everything before the stream header.
+    static constexpr size_t kAuthenticatedBytes = kBytes - kStreamHeaderBytes;
+
+    std::array<unsigned char, kBytes> encode() const
+    {
+        std::array<unsigned char, kBytes> out{};
+        size_t at = 0;
+        for (unsigned char c : kMagic)
+            out[at++] = c;
+        out[at++] = kVersion;
+        for (unsigned long long value : {operations, memoryBytes})
+            for (int i = 0; i < 8; ++i)
+                out[at++] = static_cast<unsigned char>(value >> (8 * i));
+        std::memcpy(out.data() + at, salt.data(), salt.size());
+        at += salt.size();
+        std::memcpy(out.data() + at, keyCheck.data(), keyCheck.size());
+        at += keyCheck.size();
+        std::memcpy(out.data() + at, stream.data(), stream.size());
+        return out;
+    }
+
+    // Reads the fields after magic and version (which the caller has checked).
+    void decode(const unsigned char* in)
+    {
+        size_t at = sizeof kMagic + 1;
+        for (unsigned long long* value : {&operations, &memoryBytes}) {
+            *value = 0;
+            for (int i = 0; i < 8; ++i)
+                *value |= static_cast<unsigned long long>(in[at++]) << (8 * i);
+        }
+        std::memcpy(salt.data(), in + at, salt.size());
+        at += salt.size();
+        std::memcpy(keyCheck.data(), in + at, keyCheck.size());
+        at += keyCheck.size();
+        std::memcpy(stream.data(), in + at, stream.size());
+    }
+};
+
+std::string systemText(int code)
+{
+    return std::strerror(code);
+}
+
+bool sodiumReady()
+{
+    static const bool ready = sodium_init() >= 0;
+    return ready;
+}
+
+// Bytes that may hold the database or a key: wiped when they go.
+struct SecretBytes
+{
+    std::vector<unsigned char> bytes;
+    SecretBytes() = default;
+    explicit SecretBytes(size_t size) : bytes(size) {}
+    SecretBytes(const SecretBytes&) = delete;
+    SecretBytes& operator=(const SecretBytes&) = delete;
+    ~SecretBytes() { wipe(); }
+    void wipe()
+    {
+        if (!bytes.empty())
+            sodium_memzero(bytes.data(), bytes.size());
+        bytes.clear();
+    }
+};
+
+// A secret-stream state: holds key material, wiped when it goes.
+template <typename State> struct Wiped
+{
+    State value{};
+    ~Wiped() { sodium_memzero(&value, sizeof value); }
+};
+
+struct Connection
+{
+    sqlite3* db = nullptr;
+    ~Connection() { sqlite3_close(db); }
+    bool open(const std::string& path, int flags, std::string& error)
+    {
+        const int rc = sqlite3_open_v2(path.c_str(), &db, flags, nullptr);
+        if (rc != SQLITE_OK) {
+            error = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+            return false;
+        }
+        sqlite3_busy_timeout(db, kBusyTimeoutMs);
+        return true;
+    }
+};
+
+std::string integrityOf(sqlite3* db)
+{
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &stmt, nullptr) != SQLITE_OK)
+        return sqlite3_errmsg(db);
+    std::string result;
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        const unsigned char* text = sqlite3_column_text(stmt, 0);
+        if (!result.empty())
+            result += "; ";
+        result += text ? reinterpret_cast<const char*>(text) : "";
+    }
+    if (rc != SQLITE_DONE)
+        result = sqlite3_errmsg(db);
+    sqlite3_finalize(stmt);
+    return result;
+}
+
+// The database at path as one snapshot, copied into memory, checked and turned into its file's bytes.
+bool snapshotInMemory(const std::string& path, SecretBytes& out, std::string& error)
+{
+    struct stat sourceStat
+    {
+    };
+    if (::stat(path.c_str(), &sourceStat) != 0) {
+        error = systemText(errno);
+        return false;
+    }
+    if (!S_ISREG(sourceStat.st_mode)) {
+        error = systemText(EISDIR);
+        return false;
+    }
+    Connection source;
+    Connection memory;
+    if (!source.open(path, SQLITE_OPEN_READONLY, error) ||
+        !memory.open(":memory:", SQLITE_OPEN_READWRITE | SQLITE_OPEN_MEMORY, error))
+        return false;
+    sqlite3_backup* backup = sqlite3_backup_init(memory.db, "main", source.db, "main");
+    if (!backup) {
+        error = sqlite3_errmsg(memory.db);
+        return false;
+    }
+    // All pages in one step: the source stays read-locked for the whole copy, so the copy is one snapshot.
+    const int stepped = sqlite3_backup_step(backup, -1);
+    const int finished = sqlite3_backup_finish(backup);
+    if (stepped != SQLITE_DONE || finished != SQLITE_OK) {
+        error = stepped != SQLITE_DONE ? sqlite3_errstr(stepped) : sqlite3_errmsg(memory.db);
+        return false;
+    }
+    const std::string check = integrityOf(memory.db);
+    if (check != "ok") {
+        error = "integrity_check: " + check;
+        return false;
+    }
+    sqlite3_int64 size = 0;
+    unsigned char* bytes = sqlite3_serialize(memory.db, "main", &size, 0);
+    if (!bytes) {
+        error = sqlite3_errstr(SQLITE_NOMEM);
+        return false;
+    }
+    out.bytes.assign(bytes, bytes + size);
+    sodium_memzero(bytes, static_cast<size_t>(size));
+    sqlite3_free(bytes);
+    return true;
+}
+
+bool deriveKey(const std::string& passphrase, const Header& header, SecretBytes& key)
+{
+    key.bytes.assign(kKeyBytes, 0);
+    return crypto_pwhash(key.bytes.data(), key.bytes.size(), passphrase.data(), passphrase.size(), header.salt.data(),
+                         header.operations, static_cast<size_t>(header.memoryBytes), crypto_pwhash_ALG_ARGON2ID13) == 0;
+}
+
+std::array<unsigned char, kCheckBytes> keyCheckOf(const SecretBytes& key)
+{
+    std::array<unsigned char, kCheckBytes> check{};
+    crypto_generichash(check.data(), check.size(), reinterpret_cast<const unsigned char*>(kKeyCheckText),
+                       std::strlen(kKeyCheckText), key.bytes.data(), key.bytes.size());
+    return check;
+}
+
+// A new owner-only file beside target, removed unless it was put in place.
+struct TemporaryFile
+{
+    std::string path;
+    int fd = -1;
+    bool keep = false;
+    ~TemporaryFile()
+    {
+        if (fd >= 0)
+            ::close(fd);
+        if (!keep && !path.empty())
+            ::unlink(path.c_str());
+    }
+    bool create(const std::string& target, std::string& error)
+    {
+        const fs::path t(target);
+        const fs::path folder = t.has_parent_path() ? t.parent_path() : fs::path(".");
+        std::string pattern = (folder / ("." + t.filename().string() + ".XXXXXX")).string();
+        fd = ::mkstemp(pattern.data()); // owner-only from the start
+        if (fd < 0) {
+            error = systemText(errno);
+            return false;
+        }
+        path = pattern;
+        return true;
+    }
+    bool write(const unsigned char* data, size_t size, std::string& error)
+    {
+        while (size > 0) {
+            const ssize_t written = ::write(fd, data, size);
+            if (written < 0) {
+                if (errno == EINTR)
+                    continue;
+                error = systemText(errno);
+                return false;
+            }
+            data += written;
+            size -= static_cast<size_t>(written);
+        }
+        return true;
+    }
+    bool finish(std::string& error)
+    {
+        const bool synced = ::fsync(fd) == 0;
+        const int code = errno;
+        const bool closed = ::close(fd) == 0;
+        fd = -1;
+        if (!synced || !closed) {
+            error = systemText(synced ? errno : code);
+            return false;
+        }
+        return true;
+    }
+};
+
+bool readWholeFile(const std::string& path, std::vector<unsigned char>& out, std::string& error)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        error = systemText(errno);
+        return false;
+    }
+    struct stat st
+    {
+    };
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        error = systemText(S_ISDIR(st.st_mode) ? EISDIR : errno);
+        ::close(fd);
+        return false;
+    }
+    out.clear();
+    unsigned char buffer[65536];
+    for (;;) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0) {
+            error = systemText(errno);
+            ::close(fd);
+            return false;
+        }
+        if (got == 0)
+            break;
+        out.insert(out.end(), buffer, buffer + got);
+    }
+    ::close(fd);
+    return true;
+}
+
+// The costs a file may ask for: what libsodium allows at least, and no more than its sensitive limits (a changed
+// header must not hold the restore up for minutes or exhaust the memory).
+bool costAcceptable(const Header& header)
+{
+    return header.operations >= crypto_pwhash_OPSLIMIT_MIN && header.operations <= crypto_pwhash_OPSLIMIT_SENSITIVE &&
+           header.memoryBytes >= crypto_pwhash_MEMLIMIT_MIN && header.memoryBytes <= crypto_pwhash_MEMLIMIT_SENSITIVE;
+}
+
+} // namespace
+
+PassphraseCost PassphraseCost::standard()
+{
+    return {crypto_pwhash_OPSLIMIT_MODERATE, crypto_pwhash_MEMLIMIT_MODERATE};
+}
+
+bool passphraseLongEnough(const std::string& passphrase)
+{
+    int chars = 0;
+    for (char c : passphrase)
+        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80)
+            ++chars;
+    return chars >= kMinPassphraseChars;
+}
+
+bool isEncryptedBackup(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    unsigned char start[sizeof kMagic] = {};
+    const bool read = ::read(fd, start, sizeof start) == static_cast<ssize_t>(sizeof start);
+    ::close(fd);
+    return read && std::memcmp(start, kMagic, sizeof kMagic) == 0;
+}
+
+BackupStatus backupDatabaseEncrypted(const std::string& sourcePath, const std::string& targetPath,
+                                     const std::string& passphrase, std::string& error, const BackupOptions& options,
+                                     const PassphraseCost& cost)
+{
+    error.clear();
+    if (isDatabaseFile(sourcePath, targetPath))
+        return BackupStatus::TargetIsDatabase;
+    std::error_code ec;
+    if (!options.replaceExisting && fs::symlink_status(targetPath, ec).type() != fs::file_type::not_found)
+        return BackupStatus::TargetExists;
+    if (!sodiumReady()) {
+        error = "libsodium";
+        return BackupStatus::Failed;
+    }
+
+    SecretBytes plain;
+    if (!snapshotInMemory(sourcePath, plain, error))
+        return BackupStatus::Failed;
+
+    Header header;
+    header.operations = cost.operations;
+    header.memoryBytes = cost.memoryBytes;
+    randombytes_buf(header.salt.data(), header.salt.size());
+    SecretBytes key;
+    if (!deriveKey(passphrase, header, key)) {
+        error = systemText(ENOMEM);
+        return BackupStatus::Failed;
+    }
+    header.keyCheck = keyCheckOf(key);
+    Wiped<crypto_secretstream_xchacha20poly1305_state> state;
+    crypto_secretstream_xchacha20poly1305_init_push(&state.value, header.stream.data(), key.bytes.data());
+    key.wipe();
+    const auto encoded = header.encode();
+
+    TemporaryFile temporary;
+    if (!temporary.create(targetPath, error) || !temporary.write(encoded.data(), encoded.size(), error))
+        return BackupStatus::Failed;
+    std::vector<unsigned char> sealed(kSealedChunkBytes);
+    size_t at = 0;
+    bool first = true;
+    do {
+        const size_t size = std::min(kChunkBytes, plain.bytes.size() - at);
+        const bool last = at + size == plain.bytes.size();
+        unsigned long long sealedSize = 0;
+        // The first chunk authenticates the header, so that no field of it can be changed unnoticed.
+        crypto_secretstream_xchacha20poly1305_push(
+            &state.value, sealed.data(), &sealedSize, plain.bytes.data() + at, size, first ? encoded.data() : nullptr,
+            first ? Header::kAuthenticatedBytes : 0,
+            last ? crypto_secretstream_xchacha20poly1305_TAG_FINAL : crypto_secretstream_xchacha20poly1305_TAG_MESSAGE);
+        if (!temporary.write(sealed.data(), static_cast<size_t>(sealedSize), error))
+            return BackupStatus::Failed;
+        at += size;
+        first = false;
+    } while (at < plain.bytes.size());
+    plain.wipe();
+    if (!temporary.finish(error))
+        return BackupStatus::Failed;
+
+    const BackupStatus placed = placeBackupFile(temporary.path, targetPath, options.replaceExisting, error);
+    if (placed == BackupStatus::Done)
+        temporary.keep = true;
+    return placed;
+}
+
+RestoreStatus restoreEncryptedBackup(const std::string& backupPath, const std::string& targetPath,
+                                     const std::string& passphrase, std::string& error)
+{
+    error.clear();
+    std::error_code ec;
+    if (fs::symlink_status(targetPath, ec).type() != fs::file_type::not_found)
+        return RestoreStatus::TargetExists;
+    if (!sodiumReady()) {
+        error = "libsodium";
+        return RestoreStatus::Failed;
+    }
+
+    std::vector<unsigned char> file;
+    if (!readWholeFile(backupPath, file, error))
+        return RestoreStatus::Failed;
+    if (file.size() < sizeof kMagic + 1 || std::memcmp(file.data(), kMagic, sizeof kMagic) != 0)
+        return RestoreStatus::NotABackup;
+    if (file[sizeof kMagic] != kVersion)
+        return file[sizeof kMagic] > kVersion ? RestoreStatus::NewerVersion : RestoreStatus::NotABackup;
+    if (file.size() < Header::kBytes)
+        return RestoreStatus::Damaged;
+    Header header;
+    header.decode(file.data());
+    if (!costAcceptable(header))
+        return RestoreStatus::Damaged;
+
+    SecretBytes key;
+    if (!deriveKey(passphrase, header, key)) {
+        error = systemText(ENOMEM);
+        return RestoreStatus::Failed;
+    }
+    const auto check = keyCheckOf(key);
+    if (sodium_memcmp(check.data(), header.keyCheck.data(), check.size()) != 0)
+        return RestoreStatus::WrongPassphrase;
+    Wiped<crypto_secretstream_xchacha20poly1305_state> state;
+    if (crypto_secretstream_xchacha20poly1305_init_pull(&state.value, header.stream.data(), key.bytes.data()) != 0)
+        return RestoreStatus::Damaged;
+    key.wipe();
+
+    SecretBytes plain;
+    size_t at = Header::kBytes;
+    bool first = true;
+    bool final = false;
+    while (!final) {
+        if (at >= file.size())
+            return RestoreStatus::Damaged; // ends before its last chunk
+        const size_t size = std::min(kSealedChunkBytes, file.size() - at);
+        const size_t start = plain.bytes.size();
+        plain.bytes.resize(start + kChunkBytes);
+        unsigned long long plainSize = 0;
+        unsigned char tag = 0;
+        if (crypto_secretstream_xchacha20poly1305_pull(&state.value, plain.bytes.data() + start, &plainSize, &tag,
+                                                       file.data() + at, size, first ? file.data() : nullptr,
+                                                       first ? Header::kAuthenticatedBytes : 0) != 0)
+            return RestoreStatus::Damaged;
+        plain.bytes.resize(start + static_cast<size_t>(plainSize));
+        at += size;
+        first = false;
+        final = tag == crypto_secretstream_xchacha20poly1305_TAG_FINAL;
+    }
+    if (at != file.size())
+        return RestoreStatus::Damaged; // something follows the last chunk
+
+    // What was sealed must be a sound database before it becomes one.
+    {
+        Connection memory;
+        if (!memory.open(":memory:", SQLITE_OPEN_READWRITE | SQLITE_OPEN_MEMORY, error))
+            return RestoreStatus::Failed;
+        if (plain.bytes.empty() ||
+            sqlite3_deserialize(memory.db, "main", plain.bytes.data(), static_cast<sqlite3_int64>(plain.bytes.size()),
+                                static_cast<sqlite3_int64>(plain.bytes.size()),
+                                SQLITE_DESERIALIZE_READONLY) != SQLITE_OK ||
+            integrityOf(memory.db) != "ok")
+            return RestoreStatus::Damaged;
+    }
+
+    TemporaryFile temporary;
+    if (!temporary.create(targetPath, error) || !temporary.write(plain.bytes.data(), plain.bytes.size(), error) ||
+        !temporary.finish(error))
+        return RestoreStatus::Failed;
+    switch (placeBackupFile(temporary.path, targetPath, false, error)) {
+    case BackupStatus::Done:
+        temporary.keep = true;
+        return RestoreStatus::Done;
+    case BackupStatus::TargetExists:
+        return RestoreStatus::TargetExists;
+    default:
+        return RestoreStatus::Failed;
+    }
+}
+
+} // namespace vendrox

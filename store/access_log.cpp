@@ -1,0 +1,179 @@
+#include "store/access_log.h"
+
+#include "support/clock.h"
+
+namespace vendrox {
+
+namespace {
+
+constexpr SQLULEN kUserChars = 50;
+constexpr SQLULEN kLongChars = 255;
+
+// A text cut to at most max characters, never inside a UTF-8 sequence.
+std::string_view cutText(std::string_view text, size_t max)
+{
+    size_t chars = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) {
+            if (chars == max)
+                return text.substr(0, i);
+            ++chars;
+        }
+    }
+    return text;
+}
+
+bool tableExists(Database& db)
+{
+    Statement probe(db);
+    probe.setQuiet(true); // a missing table is the answer, not an error
+    return probe.execDirect("SELECT PERSON_ID FROM ACCESS_LOG WHERE 1=0");
+}
+
+bool createTable(Database& db, std::string& error)
+{
+    Transaction transaction(db);
+    if (!transaction.active()) {
+        error = db.diagnosticText();
+        return false;
+    }
+    for (const std::string& sql : accessLogSchemaStatements()) {
+        Statement stmt(db);
+        stmt.setQuiet(true);
+        if (!stmt.execDirect(sql)) {
+            error = db.diagnosticText(stmt.handle());
+            return false;
+        }
+    }
+    return transaction.commit();
+}
+
+} // namespace
+
+const char* accessActionKey(AccessAction action)
+{
+    switch (action) {
+    case AccessAction::LogonAccepted:
+        return "logon";
+    case AccessAction::LogonRefused:
+        return "logon-refused";
+    case AccessAction::TestOpened:
+        return "open";
+    case AccessAction::TestStored:
+        return "store";
+    case AccessAction::TestUpdated:
+        return "update";
+    case AccessAction::TestDeleted:
+        return "delete";
+    case AccessAction::TestPrinted:
+        return "print";
+    case AccessAction::TestPdf:
+        return "pdf";
+    case AccessAction::TestExported:
+        return "export-person";
+    case AccessAction::Export:
+        return "export";
+    case AccessAction::Backup:
+        return "backup";
+    case AccessAction::PasswordChanged:
+        return "password-change";
+    case AccessAction::UserAdded:
+        return "user-add";
+    case AccessAction::UserRemoved:
+        return "user-remove";
+    case AccessAction::UserPasswordSet:
+        return "user-passwd";
+    }
+    return "?";
+}
+
+std::vector<std::string> accessLogSchemaStatements()
+{
+    // The time is ISO-8601 UTC text: one form on every database, and it sorts as the moments do.
+    return {"CREATE TABLE ACCESS_LOG (LOGGED_AT VARCHAR(30) NOT NULL, USER_NAME VARCHAR(50) NOT NULL, "
+            "WORKSTATION VARCHAR(255) NOT NULL, ACTION VARCHAR(30) NOT NULL, PERSON_ID INTEGER, "
+            "DETAIL VARCHAR(255))",
+            "CREATE INDEX ACCESS_LOG_PERSON ON ACCESS_LOG (PERSON_ID)",
+            "CREATE INDEX ACCESS_LOG_TIME ON ACCESS_LOG (LOGGED_AT)"};
+}
+
+bool EnsureAccessLog(Database& db)
+{
+    if (tableExists(db))
+        return true;
+    std::string error;
+    // Another program may have added it at the same moment; then its table is as good as ours.
+    if (createTable(db, error) || tableExists(db))
+        return true;
+    db.messenger().show(kProgramCaption,
+                        "Databasen mangler tilgangsloggen (tabellen ACCESS_LOG), og den kunne ikke legges til: " +
+                            error,
+                        MessageIcon::Error, MessageButtons::Ok);
+    return false;
+}
+
+bool WriteAccessLog(Database& db, AccessAction action, int32_t person, std::string_view detail)
+{
+    return WriteAccessLogFor(db, db.accessActor().user, action, person, detail);
+}
+
+bool WriteAccessLogFor(Database& db, std::string_view user, AccessAction action, int32_t person,
+                       std::string_view detail)
+{
+    Statement stmt(db);
+    stmt.setQuiet(true); // one message below says what failed and that nothing was done
+    const bool written =
+        stmt.prepare("INSERT INTO ACCESS_LOG (LOGGED_AT, USER_NAME, WORKSTATION, ACTION, PERSON_ID, DETAIL) "
+                     "VALUES (?, ?, ?, ?, ?, ?)") &&
+        stmt.bindText(1, Clock::utcNow(), 30) && stmt.bindText(2, cutText(user, kUserChars), kUserChars) &&
+        stmt.bindText(3, cutText(db.accessActor().workstation, kLongChars), kLongChars) &&
+        stmt.bindText(4, accessActionKey(action), 30) &&
+        (person > 0 ? stmt.bindInt(5, person) : stmt.bindNull(5, SQL_INTEGER)) &&
+        stmt.bindText(6, cutText(detail, kLongChars), kLongChars) && stmt.execute();
+    if (written)
+        return true;
+    db.messenger().show(kProgramCaption,
+                        "Tilgangsloggen kunne ikke skrives, og derfor ble ingenting gjort. " +
+                            db.diagnosticText(stmt.handle()),
+                        MessageIcon::Error, MessageButtons::Ok);
+    return false;
+}
+
+bool ReadAccessLog(Database& db, const AccessLogFilter& filter, const std::function<bool(const AccessLogRow&)>& each)
+{
+    // The conditions are fixed texts; only their values come from the filter, bound as parameters.
+    std::string sql = "SELECT LOGGED_AT, USER_NAME, WORKSTATION, ACTION, PERSON_ID, DETAIL FROM ACCESS_LOG WHERE 1=1";
+    if (filter.person > 0)
+        sql += " AND PERSON_ID = ?";
+    if (!filter.user.empty())
+        sql += " AND USER_NAME = ?";
+    if (!filter.since.empty())
+        sql += " AND LOGGED_AT >= ?";
+    if (!filter.until.empty())
+        sql += " AND LOGGED_AT < ?";
+    sql += " ORDER BY LOGGED_AT";
+    Statement stmt(db);
+    if (!stmt.prepare(sql))
+        return false;
+    SQLUSMALLINT n = 1;
+    if ((filter.person > 0 && !stmt.bindInt(n++, filter.person)) ||
+        (!filter.user.empty() && !stmt.bindText(n++, filter.user, kUserChars)) ||
+        (!filter.since.empty() && !stmt.bindText(n++, filter.since, 30)) ||
+        (!filter.until.empty() && !stmt.bindText(n++, filter.until, 30)) || !stmt.execute())
+        return false;
+    for (;;) {
+        const FetchResult fetched = stmt.fetch();
+        if (fetched == FetchResult::NoRow)
+            return true;
+        if (fetched == FetchResult::Error)
+            return false;
+        AccessLogRow row;
+        if (!stmt.getText(1, row.time) || !stmt.getText(2, row.user) || !stmt.getText(3, row.workstation) ||
+            !stmt.getText(4, row.action) || !stmt.getInt(5, row.person, 0) || !stmt.getText(6, row.detail))
+            return false;
+        if (!each(row))
+            return true;
+    }
+}
+
+} // namespace vendrox

@@ -1,0 +1,78 @@
+// The access log (table ACCESS_LOG): who did what with whose test, from which machine and when. The program and
+// the tools only ever add rows; none of them changes or deletes one, and deleting a test keeps its rows (they hold
+// the person number, never the person's data).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "store/database.h"
+
+namespace vendrox {
+
+enum class AccessAction
+{
+    LogonAccepted,
+    LogonRefused,
+    TestOpened, // a stored test shown on the results screen
+    TestStored, // a new test
+    TestUpdated,
+    TestDeleted,
+    TestPrinted,
+    TestPdf,      // the printed report written as PDF
+    TestExported, // one row per person of an export
+    Export,       // the export itself
+    Backup,
+    PasswordChanged, // by the user, in the logon dialog
+    UserAdded,       // user administration by vendrox-admin
+    UserRemoved,
+    UserPasswordSet,
+};
+
+// The key an ACCESS_LOG row holds for action ("logon", "open", "store", ...).
+const char* accessActionKey(AccessAction action);
+
+// The CREATE statements of the table and its index.
+std::vector<std::string> accessLogSchemaStatements();
+
+// Gives a database made before the access log existed its ACCESS_LOG table, keeping every table and row. True when
+// the table is there afterwards; otherwise the reason has been shown.
+bool EnsureAccessLog(Database& db);
+
+// Adds one row for the connection's user and workstation, stamped with the current UTC time; person 0 stands for
+// no person. The row goes in on the connection as it stands: inside a Transaction it is committed or rolled back
+// with the change it records, outside one it is committed at once (before the data it records leave the program).
+// A row that cannot be written is shown as such and the caller gives up the action: there is no unlogged access.
+bool WriteAccessLog(Database& db, AccessAction action, int32_t person = 0, std::string_view detail = {});
+// The same for a user name the connection does not act for (a logon attempt).
+bool WriteAccessLogFor(Database& db, std::string_view user, AccessAction action, int32_t person = 0,
+                       std::string_view detail = {});
+
+struct AccessLogRow
+{
+    std::string time; // ISO-8601 UTC, "2024-03-14T09:05:07.123Z"
+    std::string user;
+    std::string workstation;
+    std::string action;
+    int32_t person = 0; // 0: no person
+    std::string detail;
+};
+
+// Which rows to read; empty fields do not filter. since and until are compared with the time text, so a date
+// "2024-03-14" as since takes that whole UTC day and onwards; until is exclusive.
+struct AccessLogFilter
+{
+    int32_t person = 0;
+    std::string user;
+    std::string since;
+    std::string until;
+};
+
+// Hands every row the filter takes, oldest first, to each (which answers false to stop). False on a database error
+// (shown).
+bool ReadAccessLog(Database& db, const AccessLogFilter& filter, const std::function<bool(const AccessLogRow&)>& each);
+
+} // namespace vendrox
