@@ -438,6 +438,8 @@ RestoreStatus restoreEncryptedBackup(const std::string& backupPath, const std::s
     key.wipe();
 
     SecretBytes plain;
+    // Room for all of it at once: a growing buffer would leave copies of the database behind in freed memory.
+    plain.bytes.reserve(file.size() + kChunkBytes);
     size_t at = Header::kBytes;
     bool first = true;
     bool final = false;

@@ -16,6 +16,8 @@
 #include "recording_desktop.h"
 #include "records/database_backup.h"
 #include "records/earlier_tests_model.h"
+#include "records/encrypted_backup.h"
+#include "store/access_log.h"
 #include "support/string_ids.h"
 
 namespace vendrox::testing {
@@ -285,7 +287,8 @@ TEST_F(EarlierTestsTest, BackupAsksForAFileAndCopiesTheOpenDatabase)
 {
     storePerson("Kari Nordmann");
     openList();
-    click(5); // cancelled: nothing happens
+    messenger.setNextAnswer(MessageAnswer::No); // not encrypted
+    click(5);                                   // cancelled: nothing happens
     ASSERT_EQ(chooser->requests.size(), 1u);
     const SaveDialogRequest& request = chooser->requests[0];
     EXPECT_EQ(request.title, QStringLiteral("Vendrox  Velg mapp att spare databasfilen i."));
@@ -294,12 +297,13 @@ TEST_F(EarlierTestsTest, BackupAsksForAFileAndCopiesTheOpenDatabase)
     EXPECT_EQ(request.filter, QStringLiteral("Alla filer (*.*)"));
     EXPECT_EQ(request.defaultSuffix, QStringLiteral("db"));
     EXPECT_EQ(request.directory, QDir::currentPath());
-    EXPECT_TRUE(messenger.empty());
+    EXPECT_EQ(takeMessages(), std::vector<std::string>{loadStdString(StrBackupEncryptQuestion)});
     EXPECT_EQ(focused(), list());
 
     QTemporaryDir targets;
     const QString copy = targets.filePath(QStringLiteral("Vendrox_backup.db"));
     chooser->setNextFileName(copy);
+    messenger.setNextAnswer(MessageAnswer::No);
     key(Qt::Key_S, Qt::AltModifier);
     EXPECT_EQ(lastMessage().caption, "Vendrox");
     EXPECT_EQ(lastMessage().text, "Sikkerhetskopiering klar");
@@ -318,6 +322,7 @@ TEST_F(EarlierTestsTest, ABackupOverTheLiveDatabaseOrIntoAnUnwritableFolderIsRef
     openList();
     const QString database = QDir(dir.path()).filePath(QStringLiteral("Vendrox.db"));
     chooser->setNextFileName(database);
+    messenger.setNextAnswer(MessageAnswer::No);
     click(5);
     EXPECT_EQ(lastMessage().icon, MessageIcon::Warning);
     EXPECT_EQ(lastMessage().text,
@@ -329,6 +334,7 @@ TEST_F(EarlierTestsTest, ABackupOverTheLiveDatabaseOrIntoAnUnwritableFolderIsRef
 
     // A folder that does not exist (the dialog only offers existing ones, but it can go away meanwhile).
     chooser->setNextFileName(QDir(dir.path()).filePath(QStringLiteral("gone/Vendrox_backup.db")));
+    messenger.setNextAnswer(MessageAnswer::No);
     click(5);
     EXPECT_EQ(lastMessage().caption, "Error");
     EXPECT_EQ(lastMessage().icon, MessageIcon::Information);
@@ -337,6 +343,7 @@ TEST_F(EarlierTestsTest, ABackupOverTheLiveDatabaseOrIntoAnUnwritableFolderIsRef
         QTemporaryDir readOnly;
         ASSERT_TRUE(QFile::setPermissions(readOnly.path(), QFile::ReadOwner | QFile::ExeOwner));
         chooser->setNextFileName(QDir(readOnly.path()).filePath(QStringLiteral("Vendrox_backup.db")));
+        messenger.setNextAnswer(MessageAnswer::No);
         click(5);
         EXPECT_EQ(lastMessage().caption, "Error");
         EXPECT_EQ(lastMessage().text, std::strerror(EACCES));
@@ -365,6 +372,7 @@ TEST_F(EarlierTestsTest, TheBackupCopiesTheDatabaseStartUpOpenedWhereverTheWorki
     storePerson("Kari Nordmann");
     openList();
     chooser->setNextFileName(elsewhere.filePath(QStringLiteral("copy.db")));
+    messenger.setNextAnswer(MessageAnswer::No);
     click(5);
     QDir::setCurrent(before);
     EXPECT_EQ(lastMessage().text, "Sikkerhetskopiering klar");
@@ -381,6 +389,95 @@ TEST_F(EarlierTestsTest, AServerDatabaseIsLeftToTheServersOwnBackup)
     key(Qt::Key_S, Qt::AltModifier);
     EXPECT_TRUE(chooser->requests.empty());
     EXPECT_EQ(takeMessages(), std::vector<std::string>{loadStdString(StrBackupOnServer)});
+}
+
+std::vector<AccessLogRow> logRows(Database& db)
+{
+    std::vector<AccessLogRow> rows;
+    EXPECT_TRUE(ReadAccessLog(db, {}, [&rows](const AccessLogRow& row) {
+        rows.push_back(row);
+        return true;
+    }));
+    return rows;
+}
+
+TEST_F(EarlierTestsTest, OpeningAndDeletingAreLoggedAndAnUnloggedOpeningShowsNothing)
+{
+    const int32_t id = storePerson("Kari Nordmann");
+    openList();
+    list()->selectRow(0);
+    click(2); // "&Vis resultat"
+    ASSERT_EQ(state(), ScreenState::Results);
+    takeMessages();
+    key(Qt::Key_Escape);
+    list()->selectRow(0);
+    messenger.setNextAnswer(MessageAnswer::Yes);
+    click(4); // "S&lett"
+    takeMessages();
+    std::vector<std::string> actions;
+    for (const AccessLogRow& row : logRows(context().database())) {
+        actions.push_back(row.action);
+        EXPECT_EQ(row.person, id);
+        EXPECT_EQ(row.user, context().database().accessActor().user);
+    }
+    EXPECT_EQ(actions, (std::vector<std::string>{"store", "open", "delete"}));
+
+    // Without its row a test is not shown.
+    const int32_t other = storePerson("Ola Hansen");
+    openList();
+    {
+        Statement refuse(context().database());
+        ASSERT_TRUE(refuse.execDirect(
+            "CREATE TRIGGER REFUSE_LOG BEFORE INSERT ON ACCESS_LOG BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    }
+    record().personal.NAMN = "Pågående";
+    list()->selectRow(0);
+    click(2);
+    EXPECT_EQ(state(), ScreenState::EarlierTests);
+    EXPECT_EQ(record().personal.NAMN, "Pågående");
+    const std::vector<std::string> texts = takeMessages();
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_NE(texts[0].find("Tilgangsloggen kunne ikke skrives"), std::string::npos);
+    EXPECT_EQ(logRows(context().database()).back().person, other);
+}
+
+TEST_F(EarlierTestsTest, AnEncryptedBackupAsksForAPassphraseTwiceAndRestores)
+{
+    storePerson("Kari Nordmann");
+    openList();
+    QTemporaryDir targets;
+    const QString copy = targets.filePath(QStringLiteral("kopi.db.vxenc"));
+    chooser->setNextFileName(copy);
+    const QString passphrase = QStringLiteral("riktig hest batteri stift");
+    desktop.passphrases = {{QStringLiteral("for kort"), QStringLiteral("for kort")},
+                           {passphrase, QStringLiteral("riktig hest batteri stiff")},
+                           {passphrase, passphrase}};
+    messenger.setNextAnswer(MessageAnswer::Yes);
+    click(5);
+    EXPECT_EQ(takeMessages(), (std::vector<std::string>{loadStdString(StrBackupEncryptQuestion),
+                                                        loadStdString(StrPassphraseTooShort),
+                                                        loadStdString(StrPassphrasesDiffer),
+                                                        loadStdString(StrBackupEncryptedDone)}));
+    ASSERT_EQ(chooser->requests.size(), 1u);
+    EXPECT_EQ(chooser->requests[0].initialName, QStringLiteral("Vendrox_backup.db.vxenc"));
+    EXPECT_EQ(chooser->requests[0].defaultSuffix, QStringLiteral("db.vxenc"));
+    EXPECT_EQ(logRows(context().database()).back().action, "backup");
+    EXPECT_EQ(logRows(context().database()).back().detail, "kryptert");
+
+    std::string error;
+    const std::string restored = targets.filePath(QStringLiteral("restored.db")).toStdString();
+    ASSERT_EQ(restoreEncryptedBackup(copy.toStdString(), restored, passphrase.toStdString(), error),
+              RestoreStatus::Done)
+        << error;
+    EXPECT_EQ(integrityCheck(restored), "ok");
+
+    // Cancelling the passphrase dialog writes nothing.
+    const int dialogs = desktop.passphraseDialogs;
+    messenger.setNextAnswer(MessageAnswer::Yes);
+    click(5);
+    EXPECT_EQ(desktop.passphraseDialogs, dialogs + 1);
+    EXPECT_EQ(chooser->requests.size(), 1u);
+    EXPECT_EQ(takeMessages(), std::vector<std::string>{loadStdString(StrBackupEncryptQuestion)});
 }
 
 } // namespace

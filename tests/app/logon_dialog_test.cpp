@@ -10,6 +10,7 @@
 #include "app/fonts.h"
 #include "app/logon_dialog.h"
 #include "app/string_table.h"
+#include "store/access_log.h"
 #include "store/users.h"
 #include "support/test_database.h"
 
@@ -329,6 +330,63 @@ TEST(RunLogonDialog, ReturnsWhetherAPasswordWasAccepted)
         });
         EXPECT_EQ(RunLogonDialog(fixture.db(), fixture.messenger(), nullptr), accept);
     }
+}
+
+std::vector<AccessLogRow> logRows(Database& db)
+{
+    std::vector<AccessLogRow> rows;
+    EXPECT_TRUE(ReadAccessLog(db, {}, [&rows](const AccessLogRow& row) {
+        rows.push_back(row);
+        return true;
+    }));
+    return rows;
+}
+
+TEST_F(LogonDialogTest, EveryAttemptIsLoggedUnderTheNameTypedNeverWithThePassword)
+{
+    const size_t before = logRows(db).size(); // adding the user
+    struct Case
+    {
+        const char* user;
+        const char* password;
+        const char* action;
+        const char* detail;
+    };
+    const Case cases[] = {
+        {"per", "Hemmelig", "logon-refused", "ukjent bruker"},
+        {"kari", "Feil123", "logon-refused", "feil passord"},
+        {"kari", "Hemmelig", "logon", ""},
+    };
+    for (const Case& c : cases) {
+        fill(QString::fromUtf8(c.user), QString::fromUtf8(c.password));
+        dialog->okButton()->click();
+        messenger.clear();
+    }
+    EXPECT_EQ(dialog->result(), QDialog::Accepted);
+    EXPECT_EQ(db.accessActor().user, "kari");
+    const std::vector<AccessLogRow> rows = logRows(db);
+    ASSERT_EQ(rows.size(), before + 3);
+    for (size_t i = 0; i < 3; ++i) {
+        const AccessLogRow& row = rows[before + i];
+        EXPECT_EQ(row.user, cases[i].user);
+        EXPECT_EQ(row.action, cases[i].action);
+        EXPECT_EQ(row.detail, cases[i].detail);
+        EXPECT_EQ(row.person, 0);
+        for (const std::string& field : {row.user, row.workstation, row.detail})
+            for (const char* password : {"Hemmelig", "Feil123"})
+                EXPECT_EQ(field.find(password), std::string::npos);
+    }
+}
+
+TEST_F(LogonDialogTest, ALogonThatCannotBeLoggedIsNotAccepted)
+{
+    fixture.exec("CREATE TRIGGER REFUSE_LOG BEFORE INSERT ON ACCESS_LOG BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    fill(QStringLiteral("kari"), QStringLiteral("Hemmelig"));
+    dialog->okButton()->click();
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_NE(dialog->result(), QDialog::Accepted);
+    ASSERT_EQ(messenger.messages().size(), 1u);
+    EXPECT_NE(messenger.messages()[0].text.find("Tilgangsloggen kunne ikke skrives"), std::string::npos);
 }
 
 } // namespace

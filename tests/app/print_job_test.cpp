@@ -16,6 +16,7 @@
 #include "app/print_job.h"
 #include "print_fixture.h"
 #include "scoring/scoring_run.h"
+#include "store/access_log.h"
 #include "store/norm_cache.h"
 #include "store/schema.h"
 #include "support/string_ids.h"
@@ -197,6 +198,39 @@ TEST_F(PrintJobTest, AGrayscalePrinterGetsNoColour)
             coloured += std::max({qRed(p), qGreen(p), qBlue(p)}) - std::min({qRed(p), qGreen(p), qBlue(p)}) > 12;
         }
     EXPECT_EQ(coloured, 0);
+}
+
+TEST_F(PrintJobTest, TheReportIsLoggedBeforeItLeavesAndWithoutItsRowNothingIsPrinted)
+{
+    Database& db = m_context.database();
+    std::vector<AccessLogRow> rows;
+    auto read = [&] {
+        rows.clear();
+        EXPECT_TRUE(ReadAccessLog(db, {}, [&rows](const AccessLogRow& row) {
+            rows.push_back(row);
+            return true;
+        }));
+    };
+    read();
+    const size_t before = rows.size();
+    answerDialog(pdf());
+    EXPECT_EQ(runPrintJob(m_context, &m_window), 1);
+    read();
+    ASSERT_EQ(rows.size(), before + 1);
+    EXPECT_EQ(rows.back().action, "pdf");
+    EXPECT_EQ(rows.back().person, m_context.record().personal.ID);
+
+    ASSERT_TRUE(QFile::remove(pdf()));
+    {
+        Statement refuse(db);
+        ASSERT_TRUE(refuse.execDirect(
+            "CREATE TRIGGER REFUSE_LOG BEFORE INSERT ON ACCESS_LOG BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    }
+    EXPECT_EQ(runPrintJob(m_context, &m_window), 0);
+    EXPECT_FALSE(QFile::exists(pdf()));
+    ASSERT_EQ(m_messenger.messages().size(), 1u);
+    EXPECT_NE(m_messenger.messages()[0].text.find("Tilgangsloggen kunne ikke skrives"), std::string::npos);
+    EXPECT_TRUE(m_window.isEnabled());
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <deque>
 #include <utility>
 #include <vector>
 
@@ -35,6 +36,20 @@ public:
         return std::make_unique<Progress>(*this);
     }
 
+    bool askNewPassphrase(QWidget*, QString& passphrase, QString& repeat) override
+    {
+        ++passphraseDialogs;
+        if (passphrases.empty())
+            return false; // cancelled
+        passphrase = passphrases.front().first;
+        repeat = passphrases.front().second;
+        passphrases.pop_front();
+        return true;
+    }
+
+    // The passphrase dialog's next answers (what was typed in its two fields); none left cancels it.
+    std::deque<std::pair<QString, QString>> passphrases;
+    int passphraseDialogs = 0;
     std::vector<SaveDialogRequest> requests;
     std::vector<QString> opened;
     std::vector<QString> progressLabels;

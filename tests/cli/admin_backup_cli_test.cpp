@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 
 #include "records/database_backup.h"
+#include "store/access_log.h"
 #include "store/test_store.h"
 #include "support/test_database.h"
 
@@ -36,7 +37,7 @@ protected:
     }
 
     // Runs vendrox-admin in the folder work with a configuration folder of its own.
-    AdminRun admin(const QStringList& args)
+    AdminRun admin(const QStringList& args, const QByteArray& input = {})
     {
         QProcess process;
         process.setWorkingDirectory(work.path());
@@ -45,10 +46,16 @@ protected:
         process.setProcessEnvironment(env);
         process.start(QStringLiteral(VENDROX_ADMIN_PATH), args);
         EXPECT_TRUE(process.waitForStarted());
+        process.write(input);
+        process.closeWriteChannel();
         EXPECT_TRUE(process.waitForFinished(60000));
         AdminRun run;
         run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
         run.err = process.readAllStandardError().toStdString();
+        // A passphrase never appears in anything the tool writes.
+        const std::string out = process.readAllStandardOutput().toStdString();
+        for (const std::string& text : {run.err, out})
+            EXPECT_EQ(text.find("hest batteri"), std::string::npos) << text;
         return run;
     }
 
@@ -144,6 +151,75 @@ TEST_F(AdminBackupTest, WithoutDbTheSettingsDatabaseIsCopied)
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_NE(run.err.find("server"), std::string::npos);
     EXPECT_FALSE(QFile::exists(target("server.db")));
+}
+
+TEST_F(AdminBackupTest, AnEncryptedCopyRestoresIntoANewDatabaseAndIsLogged)
+{
+    const QByteArray passphrase = "riktig hest batteri stift\n";
+    const QString sealed = target("nightly.db.vxenc");
+    AdminRun run = admin(withDb({"backup", sealed, "--encrypt", "--passphrase-stdin"}), passphrase);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+
+    // Refused with a message and nothing written: a wrong passphrase, an existing target, a plain database.
+    const QString restored = target("restored.db");
+    run = admin({"restore", sealed, restored, "--passphrase-stdin"}, "riktig hest batteri stiff\n");
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.err.find("passphrase does not open"), std::string::npos) << run.err;
+    EXPECT_FALSE(QFile::exists(restored));
+    run = admin({"restore", QString::fromStdString(fixture.path()), restored, "--passphrase-stdin"}, passphrase);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.err.find("not an encrypted backup"), std::string::npos) << run.err;
+    EXPECT_FALSE(QFile::exists(restored));
+
+    run = admin({"restore", sealed, restored, "--passphrase-stdin"}, passphrase);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(integrityCheck(restored.toStdString()), "ok");
+    run = admin({"restore", sealed, restored, "--passphrase-stdin"}, passphrase);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.err.find("exists"), std::string::npos);
+
+    // The copy holds the test and the row of its own backup.
+    RecordingMessenger quiet;
+    Database copied(quiet);
+    ASSERT_TRUE(copied.OpenDatabase(ConnectionSettings::forSqliteFile(restored.toStdString())));
+    PersonalData person;
+    EXPECT_TRUE(TestStore(copied).DoReadPD(1, person));
+    EXPECT_EQ(person.NAMN, "Kari Nordmann");
+    std::vector<AccessLogRow> rows;
+    ASSERT_TRUE(ReadAccessLog(copied, {}, [&rows](const AccessLogRow& row) {
+        rows.push_back(row);
+        return true;
+    }));
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].action, "store");
+    EXPECT_EQ(rows[1].action, "backup");
+    EXPECT_EQ(rows[1].detail, "kryptert");
+    EXPECT_EQ(rows[1].user, AccessActor::ofThisProcess().user);
+    copied.CloseDatabase();
+}
+
+TEST_F(AdminBackupTest, APassphraseIsNeverTakenFromTheCommandLineNorTooShort)
+{
+    struct Case
+    {
+        QStringList args;
+        QByteArray input;
+        int exitCode;
+    };
+    const Case cases[] = {
+        {withDb({"backup", target("a.db.vxenc"), "--encrypt", "riktig hest batteri stift"}), {}, 2},
+        {withDb({"backup", target("a.db.vxenc"), "--encrypt", "--passphrase=riktig hest batteri"}), {}, 2},
+        {withDb({"backup", target("a.db.vxenc"), "--passphrase-stdin"}), "riktig hest batteri stift\n", 2},
+        {withDb({"backup", target("a.db.vxenc"), "--encrypt", "--passphrase-stdin"}), "elleve tegn\n", 1},
+        {withDb({"backup", target("a.db.vxenc"), "--encrypt", "--passphrase-stdin"}), {}, 1},
+        {withDb({"backup", target("a.db.vxenc"), "--encrypt"}), "riktig hest batteri stift\n", 1}, // no terminal
+    };
+    for (const Case& c : cases) {
+        const AdminRun run = admin(c.args, c.input);
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
+        EXPECT_FALSE(run.err.empty());
+    }
+    EXPECT_EQ(QDir(work.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
 }
 
 } // namespace

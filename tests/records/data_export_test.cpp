@@ -14,6 +14,7 @@
 #include "norm_fixture.h"
 #include "records/data_export.h"
 #include "scoring/scoring_run.h"
+#include "store/access_log.h"
 #include "store/norms.h"
 #include "store/test_store.h"
 
@@ -358,6 +359,43 @@ TEST_F(DataExportTest, ADatabaseErrorInTheMiddleLeavesNoFile)
     EXPECT_NE(fixture.messenger().texts().back().find("malformed"), std::string::npos);
     EXPECT_EQ(readFile(target()), "old\r\n");
     EXPECT_EQ(outputFiles(), QStringList{QStringLiteral("export.txt")});
+}
+
+TEST_F(DataExportTest, EachExportedPersonAndTheExportAreLoggedAndWithoutTheRowsThereIsNoFile)
+{
+    const int32_t first = storeTest("Åse");
+    const int32_t withoutRawScores = storeTest("Berit");
+    const int32_t third = storeTest("Cecilie");
+    fixture.exec("DELETE FROM TESTDATA WHERE PERSONALDATA_ID = " + std::to_string(withoutRawScores));
+    fixture.exec("DELETE FROM ACCESS_LOG");
+    ExportSelection selection;
+    selection.set(ExportTelefon);
+    ASSERT_EQ(exportTo(selection).status, DataExportStatus::Written);
+
+    std::vector<std::pair<std::string, int32_t>> rows;
+    auto read = [&] {
+        rows.clear();
+        EXPECT_TRUE(ReadAccessLog(fixture.db(), {}, [&rows](const AccessLogRow& row) {
+            rows.emplace_back(row.action + (row.detail.empty() ? "" : " " + row.detail), row.person);
+            return true;
+        }));
+    };
+    read();
+    using Rows = std::vector<std::pair<std::string, int32_t>>;
+    EXPECT_EQ(rows, (Rows{{"export-person", first}, {"export-person", third}, {"export 2 tester", 0}}));
+
+    // The rows cannot be written: the old file stays, and no row is left half.
+    writeFile(target(), "old\r\n");
+    fixture.exec("CREATE TRIGGER REFUSE_EXPORT_ROW BEFORE INSERT ON ACCESS_LOG WHEN NEW.ACTION = 'export' "
+                 "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    fixture.messenger().clear();
+    EXPECT_EQ(exportTo(selection).status, DataExportStatus::DatabaseError);
+    EXPECT_EQ(readFile(target()), "old\r\n");
+    EXPECT_EQ(outputFiles(), QStringList{QStringLiteral("export.txt")});
+    read();
+    EXPECT_EQ(rows.size(), 3u);
+    ASSERT_EQ(fixture.messenger().texts().size(), 1u);
+    EXPECT_NE(fixture.messenger().texts()[0].find("Tilgangsloggen kunne ikke skrives"), std::string::npos);
 }
 
 } // namespace

@@ -141,5 +141,48 @@ TEST_F(AdminInitTest, InitAndDemoWithoutFileFillTheSettingsDatabaseOnceOnly)
     }
 }
 
+// User administration leaves its rows, and vendrox-admin log prints them as tab-separated lines by filter.
+TEST_F(AdminUserTest, AdministrationIsLoggedAndPrintedByLog)
+{
+    ASSERT_EQ(admin({"user", "add", "kari", "--password-stdin"}, "Hemmelig\n").exitCode, 0);
+    ASSERT_EQ(admin({"user", "passwd", "kari", "--password-stdin"}, "Nytt'1\n").exitCode, 0);
+    ASSERT_EQ(admin({"user", "remove", "kari"}).exitCode, 0);
+    TestStore store(fixture.db());
+    TestRecord record;
+    ResetTestRecord(record, Date{2024, 3, 14});
+    record.personal.NAMN = "Ola Nordmann";
+    ASSERT_TRUE(store.storeNewTest(record));
+
+    const AccessActor self = AccessActor::ofThisProcess();
+    const std::string prefix = "\t" + self.user + "\t" + self.workstation + "\t";
+    const std::string header = "TIME\tUSER\tWORKSTATION\tACTION\tPERSON\tDETAIL\n";
+    // Each line without its time (the first field).
+    auto lines = [&](const QStringList& filter) {
+        const AdminRun run = admin(QStringList{"log"} + filter);
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_TRUE(run.out.starts_with(header)) << run.out;
+        std::vector<std::string> out;
+        const QStringList all = QString::fromStdString(run.out).split('\n', Qt::SkipEmptyParts);
+        for (qsizetype i = 1; i < all.size(); ++i)
+            out.push_back(all[i].section('\t', 1).prepend('\t').toStdString());
+        return out;
+    };
+    using V = std::vector<std::string>;
+    EXPECT_EQ(lines({}), (V{prefix + "user-add\t\tkari", prefix + "user-passwd\t\tkari",
+                            prefix + "user-remove\t\tkari", prefix + "store\t1\t"}));
+    EXPECT_EQ(lines({"--person", "1"}), V{prefix + "store\t1\t"});
+    EXPECT_EQ(lines({"--user", "nobody"}), V{});
+    EXPECT_EQ(lines({"--user", QString::fromStdString(self.user), "--since", "2000-01-01", "--until", "2999-12-31"})
+                  .size(),
+              4u);
+    EXPECT_EQ(lines({"--until", "2000-01-01"}), V{});
+    for (const QStringList& bad : {QStringList{"log", "--since", "2024-02-30"}, QStringList{"log", "--person", "x"},
+                                   QStringList{"log", "--person"}, QStringList{"log", "extra"}}) {
+        const AdminRun run = admin(bad);
+        EXPECT_EQ(run.exitCode, 2) << bad.join(' ').toStdString();
+        EXPECT_TRUE(run.out.empty());
+    }
+}
+
 } // namespace
 } // namespace vendrox

@@ -1,0 +1,201 @@
+// The encrypted backup of a real database that stays open on its ODBC connection, and its restore.
+#include <gtest/gtest.h>
+
+#include <sodium.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+
+#include "records/encrypted_backup.h"
+#include "store/test_store.h"
+#include "support/test_database.h"
+
+namespace vendrox {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::TestDatabase;
+
+// The cheapest key derivation libsodium allows: the tests are about the file, not the cost.
+const PassphraseCost kCheap{crypto_pwhash_OPSLIMIT_MIN, crypto_pwhash_MEMLIMIT_MIN};
+const std::string kPassphrase = "riktig hest batteri stift";
+
+std::map<std::string, int> rowCounts(const std::string& path)
+{
+    std::map<std::string, int> counts;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        ADD_FAILURE() << "cannot open " << path;
+        sqlite3_close(db);
+        return counts;
+    }
+    std::vector<std::string> tables;
+    sqlite3_stmt* stmt = nullptr;
+    sqlite3_prepare_v2(db, "SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name", -1, &stmt, nullptr);
+    while (sqlite3_step(stmt) == SQLITE_ROW)
+        tables.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
+    sqlite3_finalize(stmt);
+    for (const std::string& table : tables) {
+        sqlite3_prepare_v2(db, ("SELECT COUNT(*) FROM \"" + table + "\"").c_str(), -1, &stmt, nullptr);
+        if (sqlite3_step(stmt) == SQLITE_ROW)
+            counts[table] = sqlite3_column_int(stmt, 0);
+        sqlite3_finalize(stmt);
+    }
+    sqlite3_close(db);
+    return counts;
+}
+
+std::vector<std::string> filesIn(const QTemporaryDir& dir)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir.path().toStdString()))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+QByteArray readAll(const std::string& path)
+{
+    QFile file(QString::fromStdString(path));
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+    return file.readAll();
+}
+
+void writeAll(const std::string& path, const QByteArray& bytes)
+{
+    QFile file(QString::fromStdString(path));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(file.write(bytes), bytes.size());
+}
+
+class EncryptedBackupTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        TestStore store(fixture.db());
+        for (int i = 0; i < 3; ++i) {
+            TestRecord record;
+            ResetTestRecord(record, Date{2024, 3, 14});
+            record.personal.NAMN = "Kari Nordmann " + std::to_string(i);
+            ASSERT_TRUE(store.storeNewTest(record));
+        }
+        // Enough data for several chunks of the sealed stream.
+        fixture.exec("UPDATE TESTPERSON SET OTHER = printf('%.*c', 100000, 'x')");
+    }
+
+    std::string path(const char* name) const { return dir.filePath(QString::fromUtf8(name)).toStdString(); }
+
+    TestDatabase fixture;
+    QTemporaryDir dir;
+    std::string error;
+};
+
+TEST_F(EncryptedBackupTest, RoundTripGivesTheSameSoundDatabase)
+{
+    const std::string sealed = path("Vendrox_backup.db.vxenc");
+    ASSERT_EQ(backupDatabaseEncrypted(fixture.path(), sealed, kPassphrase, error, {}, kCheap), BackupStatus::Done)
+        << error;
+    const QByteArray bytes = readAll(sealed);
+    ASSERT_GT(bytes.size(), 3 * 65536);
+    EXPECT_TRUE(bytes.startsWith("VXENC"));
+    EXPECT_TRUE(isEncryptedBackup(sealed));
+    // Neither the passphrase nor the data can be read in the file.
+    for (const char* plain : {"riktig hest", "Kari Nordmann", "SQLite format 3", "TESTPERSON"})
+        EXPECT_EQ(bytes.indexOf(plain), -1) << plain;
+
+    const std::string restored = path("restored.db");
+    ASSERT_EQ(restoreEncryptedBackup(sealed, restored, kPassphrase, error), RestoreStatus::Done) << error;
+    EXPECT_EQ(integrityCheck(restored), "ok");
+    const std::map<std::string, int> counts = rowCounts(restored);
+    EXPECT_EQ(counts, rowCounts(fixture.path()));
+    EXPECT_EQ(counts.at("TESTPERSON"), 3);
+    for (const std::string& file : {sealed, restored}) {
+        struct stat info
+        {
+        };
+        ASSERT_EQ(::stat(file.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0600u) << file;
+    }
+    EXPECT_EQ(filesIn(dir), (std::vector<std::string>{"Vendrox_backup.db.vxenc", "restored.db"}));
+
+    // An existing target is never replaced.
+    EXPECT_EQ(restoreEncryptedBackup(sealed, restored, kPassphrase, error), RestoreStatus::TargetExists);
+    EXPECT_EQ(rowCounts(restored), counts);
+}
+
+TEST_F(EncryptedBackupTest, EveryChangedOrForeignFileIsRefusedWithNothingWritten)
+{
+    const std::string sealed = path("good.db.vxenc");
+    ASSERT_EQ(backupDatabaseEncrypted(fixture.path(), sealed, kPassphrase, error, {}, kCheap), BackupStatus::Done)
+        << error;
+    const QByteArray good = readAll(sealed);
+
+    auto flipped = [&good](qsizetype at) {
+        QByteArray bytes = good;
+        bytes[at] = static_cast<char>(bytes[at] ^ 0x01);
+        return bytes;
+    };
+    struct Case
+    {
+        const char* what;
+        QByteArray bytes;
+        std::string passphrase;
+        RestoreStatus expected;
+    };
+    const Case cases[] = {
+        {"wrong passphrase", good, "riktig hest batteri stifT", RestoreStatus::WrongPassphrase},
+        {"a byte flipped in the middle", flipped(good.size() / 2), kPassphrase, RestoreStatus::Damaged},
+        {"a byte flipped in the last chunk", flipped(good.size() - 3), kPassphrase, RestoreStatus::Damaged},
+        {"the salt changed", flipped(30), kPassphrase, RestoreStatus::WrongPassphrase},
+        {"the stream header changed", flipped(60), kPassphrase, RestoreStatus::Damaged},
+        {"truncated at a chunk's end", good.left(78 + 65536 + 17), kPassphrase, RestoreStatus::Damaged},
+        {"truncated in a chunk", good.left(good.size() - 100), kPassphrase, RestoreStatus::Damaged},
+        {"only the header", good.left(78), kPassphrase, RestoreStatus::Damaged},
+        {"something after the end", good + QByteArray("x"), kPassphrase, RestoreStatus::Damaged},
+        {"an unknown version", [&good] { QByteArray b = good; b[5] = 2; return b; }(), kPassphrase,
+         RestoreStatus::NewerVersion},
+        {"a plain database", readAll(fixture.path()), kPassphrase, RestoreStatus::NotABackup},
+        {"an empty file", QByteArray(), kPassphrase, RestoreStatus::NotABackup},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string damaged = path("damaged.db.vxenc");
+        writeAll(damaged, c.bytes);
+        const std::string restored = path("restored.db");
+        EXPECT_EQ(restoreEncryptedBackup(damaged, restored, c.passphrase, error), c.expected) << error;
+        EXPECT_EQ(filesIn(dir), (std::vector<std::string>{"damaged.db.vxenc", "good.db.vxenc"}));
+    }
+}
+
+TEST_F(EncryptedBackupTest, TheDatabaseItselfAndAnExistingTargetAreRefused)
+{
+    EXPECT_EQ(backupDatabaseEncrypted(fixture.path(), fixture.path(), kPassphrase, error, {}, kCheap),
+              BackupStatus::TargetIsDatabase);
+    const std::string existing = path("old.db.vxenc");
+    writeAll(existing, "gammel");
+    BackupOptions keep;
+    keep.replaceExisting = false;
+    EXPECT_EQ(backupDatabaseEncrypted(fixture.path(), existing, kPassphrase, error, keep, kCheap),
+              BackupStatus::TargetExists);
+    EXPECT_EQ(readAll(existing), QByteArray("gammel"));
+    EXPECT_EQ(filesIn(dir), std::vector<std::string>{"old.db.vxenc"});
+}
+
+TEST(Passphrase, TwelveCharactersAtLeastCountedAsCharacters)
+{
+    EXPECT_FALSE(passphraseLongEnough("elleve tegn"));
+    EXPECT_TRUE(passphraseLongEnough("tolv tegn ok"));
+    EXPECT_FALSE(passphraseLongEnough("æøåæøåæøåæø")); // 11 letters in 22 bytes
+    EXPECT_TRUE(passphraseLongEnough("æøåæøåæøåæøå"));
+}
+
+} // namespace
+} // namespace vendrox
