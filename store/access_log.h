@@ -53,7 +53,7 @@ bool WriteAccessLogFor(Database& db, std::string_view user, AccessAction action,
 
 struct AccessLogRow
 {
-    std::string time; // ISO-8601 UTC, "2024-03-14T09:05:07.123Z"
+    std::string time; // ISO-8601 UTC, "2024-03-14T09:05:07.123456Z"
     std::string user;
     std::string workstation;
     std::string action;

@@ -32,8 +32,8 @@ public:
     }
     static void setFixedToday(std::optional<CalendarDate> date) { fixed() = date; }
 
-    // The moment as ISO-8601 UTC text with milliseconds ("2024-03-14T09:05:07.123Z"), or the fixed text when one is
-    // set. Text of this form sorts as the moments do.
+    // The moment as ISO-8601 UTC text with microseconds ("2024-03-14T09:05:07.123456Z"), or the fixed text when one
+    // is set. Text of this form sorts as the moments do, and two rows written one after the other differ in it.
     static std::string utcNow()
     {
         if (fixedNow())
@@ -44,8 +44,8 @@ public:
         const std::time_t seconds = now.tv_sec;
         gmtime_r(&seconds, &utc);
         char text[96];
-        std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", utc.tm_year + 1900, utc.tm_mon + 1,
-                      utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec, static_cast<int>(now.tv_usec / 1000));
+        std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%06dZ", utc.tm_year + 1900, utc.tm_mon + 1,
+                      utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec, static_cast<int>(now.tv_usec));
         return text;
     }
     static void setFixedUtcNow(std::optional<std::string> moment) { fixedNow() = std::move(moment); }

@@ -454,10 +454,9 @@ TEST_F(EarlierTestsTest, AnEncryptedBackupAsksForAPassphraseTwiceAndRestores)
                            {passphrase, passphrase}};
     messenger.setNextAnswer(MessageAnswer::Yes);
     click(5);
-    EXPECT_EQ(takeMessages(), (std::vector<std::string>{loadStdString(StrBackupEncryptQuestion),
-                                                        loadStdString(StrPassphraseTooShort),
-                                                        loadStdString(StrPassphrasesDiffer),
-                                                        loadStdString(StrBackupEncryptedDone)}));
+    EXPECT_EQ(takeMessages(),
+              (std::vector<std::string>{loadStdString(StrBackupEncryptQuestion), loadStdString(StrPassphraseTooShort),
+                                        loadStdString(StrPassphrasesDiffer), loadStdString(StrBackupEncryptedDone)}));
     ASSERT_EQ(chooser->requests.size(), 1u);
     EXPECT_EQ(chooser->requests[0].initialName, QStringLiteral("Vendrox_backup.db.vxenc"));
     EXPECT_EQ(chooser->requests[0].defaultSuffix, QStringLiteral("db.vxenc"));

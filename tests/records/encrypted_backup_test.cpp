@@ -160,8 +160,13 @@ TEST_F(EncryptedBackupTest, EveryChangedOrForeignFileIsRefusedWithNothingWritten
         {"truncated in a chunk", good.left(good.size() - 100), kPassphrase, RestoreStatus::Damaged},
         {"only the header", good.left(78), kPassphrase, RestoreStatus::Damaged},
         {"something after the end", good + QByteArray("x"), kPassphrase, RestoreStatus::Damaged},
-        {"an unknown version", [&good] { QByteArray b = good; b[5] = 2; return b; }(), kPassphrase,
-         RestoreStatus::NewerVersion},
+        {"an unknown version",
+         [&good] {
+             QByteArray b = good;
+             b[5] = 2;
+             return b;
+         }(),
+         kPassphrase, RestoreStatus::NewerVersion},
         {"a plain database", readAll(fixture.path()), kPassphrase, RestoreStatus::NotABackup},
         {"an empty file", QByteArray(), kPassphrase, RestoreStatus::NotABackup},
     };

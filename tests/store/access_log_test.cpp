@@ -49,13 +49,16 @@ class AccessLogTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        Clock::setFixedUtcNow("2024-03-14T09:05:07.123Z");
+        Clock::setFixedUtcNow("2024-03-14T09:05:07.123456Z");
         fixture.db().setAccessUser("kari");
     }
     void TearDown() override { Clock::setFixedUtcNow(std::nullopt); }
 
     // Makes every insert into ACCESS_LOG fail, as a full disk or a missing right would.
-    void refuseLogRows() { fixture.exec("CREATE TRIGGER REFUSE_LOG BEFORE INSERT ON ACCESS_LOG BEGIN SELECT RAISE(ABORT, 'refused'); END"); }
+    void refuseLogRows()
+    {
+        fixture.exec("CREATE TRIGGER REFUSE_LOG BEFORE INSERT ON ACCESS_LOG BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    }
 
     TestDatabase fixture;
     TestStore store{fixture.db()};
@@ -77,25 +80,32 @@ TEST_F(AccessLogTest, EachActionLeavesExactlyItsRow)
         const char* detail;
     };
     const Case cases[] = {
-        {"store", [&] { TestRecord r = sampleTest("Kari Hansen"); return store.storeNewTest(r); }, "store", 2, ""},
+        {"store",
+         [&] {
+             TestRecord r = sampleTest("Kari Hansen");
+             return store.storeNewTest(r);
+         },
+         "store", 2, ""},
         {"update", [&] { return store.updateTest(first); }, "update", 1, ""},
         {"delete", [&] { return store.deleteTest(first); }, "delete", 1, ""},
-        {"own password", [&] { return ChangeUserPassword(db, "per", "nytt-pass") == 1; }, "password-change", 0,
-         "per"},
+        {"own password", [&] { return ChangeUserPassword(db, "per", "nytt-pass") == 1; }, "password-change", 0, "per"},
         {"password set", [&] { return ChangeUserPassword(db, "per", "igjen", AccessAction::UserPasswordSet) == 1; },
          "user-passwd", 0, "per"},
         {"user added", [&] { return AddUser(db, "liv", "livs-pass"); }, "user-add", 0, "liv"},
         {"user removed", [&] { return RemoveUser(db, "liv"); }, "user-remove", 0, "liv"},
         {"written directly", [&] { return WriteAccessLog(db, AccessAction::TestOpened, 2); }, "open", 2, ""},
     };
+    int second = 10;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        const std::string time = "2024-03-14T09:05:" + std::to_string(second++) + ".123456Z";
+        Clock::setFixedUtcNow(time);
         const size_t before = allRows(db).size();
         ASSERT_TRUE(c.act());
         const std::vector<AccessLogRow> rows = allRows(db);
         ASSERT_EQ(rows.size(), before + 1);
         const AccessLogRow& row = rows.back();
-        EXPECT_EQ(row.time, "2024-03-14T09:05:07.123Z");
+        EXPECT_EQ(row.time, time);
         EXPECT_EQ(row.user, "kari");
         EXPECT_EQ(row.workstation, AccessActor::ofThisProcess().workstation);
         EXPECT_FALSE(row.workstation.empty());
@@ -139,8 +149,7 @@ TEST_F(AccessLogTest, ALogRowThatCannotBeWrittenUndoesTheAction)
         SCOPED_TRACE(c.what);
         EXPECT_FALSE(c.act());
         ASSERT_EQ(fixture.messenger().messages().size(), 1u);
-        EXPECT_NE(fixture.messenger().messages()[0].text.find("Tilgangsloggen kunne ikke skrives"),
-                  std::string::npos);
+        EXPECT_NE(fixture.messenger().messages()[0].text.find("Tilgangsloggen kunne ikke skrives"), std::string::npos);
         fixture.messenger().clear();
     }
     // Everything as it was before: one person with its old name, one user with the old password, no row.

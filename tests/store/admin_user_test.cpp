@@ -168,13 +168,13 @@ TEST_F(AdminUserTest, AdministrationIsLoggedAndPrintedByLog)
         return out;
     };
     using V = std::vector<std::string>;
-    EXPECT_EQ(lines({}), (V{prefix + "user-add\t\tkari", prefix + "user-passwd\t\tkari",
-                            prefix + "user-remove\t\tkari", prefix + "store\t1\t"}));
+    EXPECT_EQ(lines({}), (V{prefix + "user-add\t\tkari", prefix + "user-passwd\t\tkari", prefix + "user-remove\t\tkari",
+                            prefix + "store\t1\t"}));
     EXPECT_EQ(lines({"--person", "1"}), V{prefix + "store\t1\t"});
     EXPECT_EQ(lines({"--user", "nobody"}), V{});
-    EXPECT_EQ(lines({"--user", QString::fromStdString(self.user), "--since", "2000-01-01", "--until", "2999-12-31"})
-                  .size(),
-              4u);
+    EXPECT_EQ(
+        lines({"--user", QString::fromStdString(self.user), "--since", "2000-01-01", "--until", "2999-12-31"}).size(),
+        4u);
     EXPECT_EQ(lines({"--until", "2000-01-01"}), V{});
     for (const QStringList& bad : {QStringList{"log", "--since", "2024-02-30"}, QStringList{"log", "--person", "x"},
                                    QStringList{"log", "--person"}, QStringList{"log", "extra"}}) {
