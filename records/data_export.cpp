@@ -273,12 +273,8 @@ void writeTests(Database& db, QSaveFile& file, const DataExportOptions& options,
 bool logExport(Database& db, const std::vector<int32_t>& persons)
 {
     Transaction transaction(db);
-    if (!transaction.active())
-        return false;
-    for (int32_t person : persons)
-        if (!WriteAccessLog(db, AccessAction::TestExported, person))
-            return false;
-    return WriteAccessLog(db, AccessAction::Export, 0, std::to_string(persons.size()) + " tester") &&
+    return transaction.active() && WriteAccessLogForEach(db, AccessAction::TestExported, persons) &&
+           WriteAccessLog(db, AccessAction::Export, 0, std::to_string(persons.size()) + " tester") &&
            transaction.commit();
 }
 

@@ -48,6 +48,29 @@ bool createTable(Database& db, std::string& error)
     return transaction.commit();
 }
 
+// One row per person (0: no person), all with the same time, user, workstation, action and detail.
+bool writeRows(Database& db, std::string_view user, AccessAction action, const std::vector<int32_t>& persons,
+               std::string_view detail)
+{
+    Statement stmt(db);
+    stmt.setQuiet(true); // one message below says what failed and that nothing was done
+    bool written = stmt.prepare("INSERT INTO ACCESS_LOG (LOGGED_AT, USER_NAME, WORKSTATION, ACTION, PERSON_ID, DETAIL) "
+                                "VALUES (?, ?, ?, ?, ?, ?)") &&
+                   stmt.bindText(1, Clock::utcNow(), 30) && stmt.bindText(2, cutText(user, kUserChars), kUserChars) &&
+                   stmt.bindText(3, cutText(db.accessActor().workstation, kLongChars), kLongChars) &&
+                   stmt.bindText(4, accessActionKey(action), 30) &&
+                   stmt.bindText(6, cutText(detail, kLongChars), kLongChars);
+    for (size_t i = 0; written && i < persons.size(); ++i)
+        written = (persons[i] > 0 ? stmt.bindInt(5, persons[i]) : stmt.bindNull(5, SQL_INTEGER)) && stmt.execute();
+    if (written)
+        return true;
+    db.messenger().show(kProgramCaption,
+                        "Tilgangsloggen kunne ikke skrives, og derfor ble ingenting gjort. " +
+                            db.diagnosticText(stmt.handle()),
+                        MessageIcon::Error, MessageButtons::Ok);
+    return false;
+}
+
 } // namespace
 
 const char* accessActionKey(AccessAction action)
@@ -120,23 +143,12 @@ bool WriteAccessLog(Database& db, AccessAction action, int32_t person, std::stri
 bool WriteAccessLogFor(Database& db, std::string_view user, AccessAction action, int32_t person,
                        std::string_view detail)
 {
-    Statement stmt(db);
-    stmt.setQuiet(true); // one message below says what failed and that nothing was done
-    const bool written =
-        stmt.prepare("INSERT INTO ACCESS_LOG (LOGGED_AT, USER_NAME, WORKSTATION, ACTION, PERSON_ID, DETAIL) "
-                     "VALUES (?, ?, ?, ?, ?, ?)") &&
-        stmt.bindText(1, Clock::utcNow(), 30) && stmt.bindText(2, cutText(user, kUserChars), kUserChars) &&
-        stmt.bindText(3, cutText(db.accessActor().workstation, kLongChars), kLongChars) &&
-        stmt.bindText(4, accessActionKey(action), 30) &&
-        (person > 0 ? stmt.bindInt(5, person) : stmt.bindNull(5, SQL_INTEGER)) &&
-        stmt.bindText(6, cutText(detail, kLongChars), kLongChars) && stmt.execute();
-    if (written)
-        return true;
-    db.messenger().show(kProgramCaption,
-                        "Tilgangsloggen kunne ikke skrives, og derfor ble ingenting gjort. " +
-                            db.diagnosticText(stmt.handle()),
-                        MessageIcon::Error, MessageButtons::Ok);
-    return false;
+    return writeRows(db, user, action, std::vector<int32_t>{person}, detail);
+}
+
+bool WriteAccessLogForEach(Database& db, AccessAction action, const std::vector<int32_t>& persons)
+{
+    return persons.empty() || writeRows(db, db.accessActor().user, action, persons, {});
 }
 
 bool ReadAccessLog(Database& db, const AccessLogFilter& filter, const std::function<bool(const AccessLogRow&)>& each)
@@ -151,7 +163,7 @@ bool ReadAccessLog(Database& db, const AccessLogFilter& filter, const std::funct
         sql += " AND LOGGED_AT >= ?";
     if (!filter.until.empty())
         sql += " AND LOGGED_AT < ?";
-    sql += " ORDER BY LOGGED_AT";
+    sql += " ORDER BY LOGGED_AT, PERSON_ID"; // the rows of one export share their time
     Statement stmt(db);
     if (!stmt.prepare(sql))
         return false;

@@ -51,6 +51,9 @@ bool WriteAccessLog(Database& db, AccessAction action, int32_t person = 0, std::
 bool WriteAccessLogFor(Database& db, std::string_view user, AccessAction action, int32_t person = 0,
                        std::string_view detail = {});
 
+// One row of action for each of persons (an export), on one prepared statement; as WriteAccessLog otherwise.
+bool WriteAccessLogForEach(Database& db, AccessAction action, const std::vector<int32_t>& persons);
+
 struct AccessLogRow
 {
     std::string time; // ISO-8601 UTC, "2024-03-14T09:05:07.123456Z"
@@ -71,8 +74,8 @@ struct AccessLogFilter
     std::string until;
 };
 
-// Hands every row the filter takes, oldest first, to each (which answers false to stop). False on a database error
-// (shown).
+// Hands every row the filter takes, oldest first (rows of one moment by person number), to each (which answers false to
+// stop). False on a database error (shown).
 bool ReadAccessLog(Database& db, const AccessLogFilter& filter, const std::function<bool(const AccessLogRow&)>& each);
 
 } // namespace vendrox
