@@ -35,7 +35,9 @@ enum class AccessAction
 // The key an ACCESS_LOG row holds for action ("logon", "open", "store", ...).
 const char* accessActionKey(AccessAction action);
 
-// The CREATE statements of the table and its index.
+inline constexpr const char* kAccessLogTable = "ACCESS_LOG";
+
+// The CREATE statements of the table and its indexes.
 std::vector<std::string> accessLogSchemaStatements();
 
 // Gives a database made before the access log existed its ACCESS_LOG table, keeping every table and row. True when

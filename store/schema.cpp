@@ -112,13 +112,14 @@ bool holdsProgramTables(Database& db)
     for (const char* table : kSystemTables)
         if (exists(table))
             return true;
-    return exists(kInfoTable);
+    return exists(kInfoTable) || exists(kAccessLogTable);
 }
 
 void dropProgramTables(Database& db)
 {
     std::vector<std::string> tables(std::begin(kSystemTables), std::end(kSystemTables));
     tables.emplace_back(kInfoTable);
+    tables.emplace_back(kAccessLogTable);
     for (const std::string& table : tables) {
         Statement drop(db);
         drop.setQuiet(true);

@@ -380,7 +380,7 @@ TEST_F(LogonDialogTest, EveryAttemptIsLoggedUnderTheNameTypedNeverWithThePasswor
 
 TEST_F(LogonDialogTest, ALogonThatCannotBeLoggedIsNotAccepted)
 {
-    fixture.exec("CREATE TRIGGER REFUSE_LOG BEFORE INSERT ON ACCESS_LOG BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    fixture.refuse("REFUSE_LOG", "INSERT", "ACCESS_LOG");
     fill(QStringLiteral("kari"), QStringLiteral("Hemmelig"));
     dialog->okButton()->click();
     EXPECT_TRUE(dialog->isVisible());

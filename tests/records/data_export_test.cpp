@@ -386,8 +386,7 @@ TEST_F(DataExportTest, EachExportedPersonAndTheExportAreLoggedAndWithoutTheRowsT
 
     // The rows cannot be written: the old file stays, and no row is left half.
     writeFile(target(), "old\r\n");
-    fixture.exec("CREATE TRIGGER REFUSE_EXPORT_ROW BEFORE INSERT ON ACCESS_LOG WHEN NEW.ACTION = 'export' "
-                 "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    fixture.refuse("REFUSE_LOG", "INSERT", "ACCESS_LOG");
     fixture.messenger().clear();
     EXPECT_EQ(exportTo(selection).status, DataExportStatus::DatabaseError);
     EXPECT_EQ(readFile(target()), "old\r\n");

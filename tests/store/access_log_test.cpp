@@ -55,10 +55,7 @@ protected:
     void TearDown() override { Clock::setFixedUtcNow(std::nullopt); }
 
     // Makes every insert into ACCESS_LOG fail, as a full disk or a missing right would.
-    void refuseLogRows()
-    {
-        fixture.exec("CREATE TRIGGER REFUSE_LOG BEFORE INSERT ON ACCESS_LOG BEGIN SELECT RAISE(ABORT, 'refused'); END");
-    }
+    void refuseLogRows() { fixture.refuse("REFUSE_LOG", "INSERT", "ACCESS_LOG"); }
 
     TestDatabase fixture;
     TestStore store{fixture.db()};
@@ -166,7 +163,7 @@ TEST_F(AccessLogTest, ALogRowThatCannotBeWrittenUndoesTheAction)
 
 TEST_F(AccessLogTest, AFailingStoreLeavesNeitherTestNorRow)
 {
-    fixture.exec("CREATE TRIGGER REFUSE_TD BEFORE INSERT ON TESTDATA BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    fixture.refuse("REFUSE_TD", "INSERT", "TESTDATA");
     TestRecord record = sampleTest("Ola Nordmann");
     EXPECT_FALSE(store.storeNewTest(record));
     EXPECT_EQ(count(fixture.db(), "SELECT COUNT(*) FROM TESTPERSON"), 0);
