@@ -176,25 +176,35 @@ TEST_F(NormsTest, ValuesThatDoNotFitTheirTypeAreErrorsNotOtherNumbers)
     }
 }
 
+// Through the statements and through the norm cache alike.
 TEST_F(NormsTest, PredictedScoresThatDoNotFitAreErrors)
 {
     fixture.exec("UPDATE B1 SET OM=-3000000000 WHERE HIK=100");
-    PredictedMemoryScores scores{};
-    EXPECT_EQ(norms.LookupPredictedScores(0, 100, scores), LookupError);
-    EXPECT_EQ(scores[2], 0);
-    ASSERT_EQ(fixture.messenger().messages().size(), 1u);
-    EXPECT_NE(
-        fixture.messenger().messages()[0].text.find("Normtabellen B1 har verdien -3000000000 i kolonnen OM (HIK 100)"),
-        std::string::npos)
-        << fixture.messenger().messages()[0].text;
+    fixture.exec("UPDATE B1 SET OM=72.9 WHERE HIK=40");
+    CachedNormSource cache(fixture.db());
+    ASSERT_TRUE(cache.load());
+    for (NormSource* source : {static_cast<NormSource*>(&norms), static_cast<NormSource*>(&cache)}) {
+        fixture.messenger().clear();
+        PredictedMemoryScores scores{};
+        EXPECT_EQ(source->LookupPredictedScores(0, 100, scores), LookupError);
+        EXPECT_EQ(scores[2], 0);
+        ASSERT_EQ(fixture.messenger().messages().size(), 1u);
+        EXPECT_NE(fixture.messenger().messages()[0].text.find(
+                      "Normtabellen B1 har verdien -3000000000 i kolonnen OM (HIK 100)"),
+                  std::string::npos)
+            << fixture.messenger().messages()[0].text;
+        // A fraction is dropped, as the driver reads a real into an integer.
+        EXPECT_EQ(source->LookupPredictedScores(0, 40, scores), LookupRow);
+        EXPECT_EQ(scores[2], 72);
+    }
     // Whole values beyond int32 in the key column make the range unreadable too.
     fixture.exec("UPDATE B1 SET HIK=3000000000 WHERE HIK=100");
-    int32_t high = 0, low = 0;
-    EXPECT_EQ(norms.LookupPredictionRange(0, high, low), LookupError);
-    // A fraction is dropped, as the driver reads a real into an integer.
-    fixture.exec("UPDATE B1 SET OM=72.9 WHERE HIK=40");
-    EXPECT_EQ(norms.LookupPredictedScores(0, 40, scores), LookupRow);
-    EXPECT_EQ(scores[2], 72);
+    CachedNormSource reread(fixture.db());
+    ASSERT_TRUE(reread.load());
+    for (NormSource* source : {static_cast<NormSource*>(&norms), static_cast<NormSource*>(&reread)}) {
+        int32_t high = 0, low = 0;
+        EXPECT_EQ(source->LookupPredictionRange(0, high, low), LookupError);
+    }
 }
 
 } // namespace
