@@ -1,5 +1,7 @@
 #include "records/database_backup.h"
 
+#include "records/sqlite_copy.h"
+
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -16,31 +18,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// How long the copy waits for a writer of another connection to finish before it gives up.
-constexpr int kBusyTimeoutMs = 10000;
-
 std::string systemText(int code)
 {
     return std::strerror(code);
 }
-
-// An open SQLite connection, closed when it goes out of scope.
-struct Connection
-{
-    sqlite3* db = nullptr;
-    ~Connection() { sqlite3_close(db); }
-
-    bool open(const std::string& path, int flags, std::string& error)
-    {
-        const int rc = sqlite3_open_v2(path.c_str(), &db, flags, nullptr);
-        if (rc != SQLITE_OK) {
-            error = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
-            return false;
-        }
-        sqlite3_busy_timeout(db, kBusyTimeoutMs);
-        return true;
-    }
-};
 
 // The temporary file the copy is written to; removed unless it was renamed to the target.
 struct TemporaryFile
@@ -121,25 +102,11 @@ bool isDatabaseFile(const std::string& databasePath, const std::string& path)
 
 std::string integrityCheck(const std::string& path)
 {
-    Connection copy;
+    SqliteConnection copy;
     std::string error;
     if (!copy.open(path, SQLITE_OPEN_READONLY, error))
         return error;
-    sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v2(copy.db, "PRAGMA integrity_check", -1, &stmt, nullptr) != SQLITE_OK)
-        return sqlite3_errmsg(copy.db);
-    std::string result;
-    int rc;
-    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-        const unsigned char* text = sqlite3_column_text(stmt, 0);
-        if (!result.empty())
-            result += "; ";
-        result += text ? reinterpret_cast<const char*>(text) : "";
-    }
-    if (rc != SQLITE_DONE)
-        result = sqlite3_errmsg(copy.db);
-    sqlite3_finalize(stmt);
-    return result;
+    return integrityCheckOf(copy.db);
 }
 
 BackupStatus backupDatabaseFile(const std::string& sourcePath, const std::string& targetPath, std::string& error,
@@ -152,17 +119,8 @@ BackupStatus backupDatabaseFile(const std::string& sourcePath, const std::string
     if (!options.replaceExisting && fs::symlink_status(targetPath, ec).type() != fs::file_type::not_found)
         return BackupStatus::TargetExists;
 
-    struct stat sourceStat
-    {
-    };
-    if (::stat(sourcePath.c_str(), &sourceStat) != 0) {
-        error = systemText(errno);
+    if (!isRegularFile(sourcePath, error))
         return BackupStatus::Failed;
-    }
-    if (!S_ISREG(sourceStat.st_mode)) {
-        error = systemText(EISDIR);
-        return BackupStatus::Failed;
-    }
 
     // The copy grows beside the target, so that the rename that completes it stays on one file system.
     const fs::path target(targetPath);
@@ -177,23 +135,9 @@ BackupStatus backupDatabaseFile(const std::string& sourcePath, const std::string
     TemporaryFile temporary{pattern};
 
     {
-        Connection source;
-        Connection copy;
-        if (!source.open(sourcePath, SQLITE_OPEN_READONLY, error) ||
-            !copy.open(temporary.path, SQLITE_OPEN_READWRITE, error))
+        SqliteConnection copy;
+        if (!copy.open(temporary.path, SQLITE_OPEN_READWRITE, error) || !copyWholeDatabase(sourcePath, copy, error))
             return BackupStatus::Failed;
-        sqlite3_backup* backup = sqlite3_backup_init(copy.db, "main", source.db, "main");
-        if (!backup) {
-            error = sqlite3_errmsg(copy.db);
-            return BackupStatus::Failed;
-        }
-        // All pages in one step: the source stays read-locked for the whole copy, so the copy is one snapshot.
-        const int stepped = sqlite3_backup_step(backup, -1);
-        const int finished = sqlite3_backup_finish(backup);
-        if (stepped != SQLITE_DONE || finished != SQLITE_OK) {
-            error = stepped != SQLITE_DONE ? sqlite3_errstr(stepped) : sqlite3_errmsg(copy.db);
-            return BackupStatus::Failed;
-        }
     }
 
     const std::string check = integrityCheck(temporary.path);

@@ -1,5 +1,7 @@
 #include "records/encrypted_backup.h"
 
+#include "records/sqlite_copy.h"
+
 #include <fcntl.h>
 #include <sodium.h>
 #include <sqlite3.h>
@@ -25,7 +27,6 @@ constexpr size_t kKeyBytes = crypto_secretstream_xchacha20poly1305_KEYBYTES;
 constexpr size_t kCheckBytes = 16;
 constexpr size_t kStreamHeaderBytes = crypto_secretstream_xchacha20poly1305_HEADERBYTES;
 constexpr size_t kSealedChunkBytes = kChunkBytes + crypto_secretstream_xchacha20poly1305_ABYTES;
-constexpr int kBusyTimeoutMs = 10000;
 constexpr const char* kKeyCheckText = "Vendrox backup key check";
 
 // The header: magic, version, the cost (two 64-bit little-endian numbers), salt, key check, stream header.
@@ -112,73 +113,14 @@ template <typename State> struct Wiped
     ~Wiped() { sodium_memzero(&value, sizeof value); }
 };
 
-struct Connection
-{
-    sqlite3* db = nullptr;
-    ~Connection() { sqlite3_close(db); }
-    bool open(const std::string& path, int flags, std::string& error)
-    {
-        const int rc = sqlite3_open_v2(path.c_str(), &db, flags, nullptr);
-        if (rc != SQLITE_OK) {
-            error = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
-            return false;
-        }
-        sqlite3_busy_timeout(db, kBusyTimeoutMs);
-        return true;
-    }
-};
-
-std::string integrityOf(sqlite3* db)
-{
-    sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &stmt, nullptr) != SQLITE_OK)
-        return sqlite3_errmsg(db);
-    std::string result;
-    int rc;
-    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-        const unsigned char* text = sqlite3_column_text(stmt, 0);
-        if (!result.empty())
-            result += "; ";
-        result += text ? reinterpret_cast<const char*>(text) : "";
-    }
-    if (rc != SQLITE_DONE)
-        result = sqlite3_errmsg(db);
-    sqlite3_finalize(stmt);
-    return result;
-}
-
 // The database at path as one snapshot, copied into memory, checked and turned into its file's bytes.
 bool snapshotInMemory(const std::string& path, SecretBytes& out, std::string& error)
 {
-    struct stat sourceStat
-    {
-    };
-    if (::stat(path.c_str(), &sourceStat) != 0) {
-        error = systemText(errno);
+    SqliteConnection memory;
+    if (!isRegularFile(path, error) || !memory.open(":memory:", SQLITE_OPEN_READWRITE | SQLITE_OPEN_MEMORY, error) ||
+        !copyWholeDatabase(path, memory, error))
         return false;
-    }
-    if (!S_ISREG(sourceStat.st_mode)) {
-        error = systemText(EISDIR);
-        return false;
-    }
-    Connection source;
-    Connection memory;
-    if (!source.open(path, SQLITE_OPEN_READONLY, error) ||
-        !memory.open(":memory:", SQLITE_OPEN_READWRITE | SQLITE_OPEN_MEMORY, error))
-        return false;
-    sqlite3_backup* backup = sqlite3_backup_init(memory.db, "main", source.db, "main");
-    if (!backup) {
-        error = sqlite3_errmsg(memory.db);
-        return false;
-    }
-    // All pages in one step: the source stays read-locked for the whole copy, so the copy is one snapshot.
-    const int stepped = sqlite3_backup_step(backup, -1);
-    const int finished = sqlite3_backup_finish(backup);
-    if (stepped != SQLITE_DONE || finished != SQLITE_OK) {
-        error = stepped != SQLITE_DONE ? sqlite3_errstr(stepped) : sqlite3_errmsg(memory.db);
-        return false;
-    }
-    const std::string check = integrityOf(memory.db);
+    const std::string check = integrityCheckOf(memory.db);
     if (check != "ok") {
         error = "integrity_check: " + check;
         return false;
@@ -465,14 +407,14 @@ RestoreStatus restoreEncryptedBackup(const std::string& backupPath, const std::s
 
     // What was sealed must be a sound database before it becomes one.
     {
-        Connection memory;
+        SqliteConnection memory;
         if (!memory.open(":memory:", SQLITE_OPEN_READWRITE | SQLITE_OPEN_MEMORY, error))
             return RestoreStatus::Failed;
         if (plain.bytes.empty() ||
             sqlite3_deserialize(memory.db, "main", plain.bytes.data(), static_cast<sqlite3_int64>(plain.bytes.size()),
                                 static_cast<sqlite3_int64>(plain.bytes.size()),
                                 SQLITE_DESERIALIZE_READONLY) != SQLITE_OK ||
-            integrityOf(memory.db) != "ok")
+            integrityCheckOf(memory.db) != "ok")
             return RestoreStatus::Damaged;
     }
 
