@@ -60,6 +60,20 @@ bool CachedNormSource::loadForConnection()
     return load();
 }
 
+template <typename Row> void CachedNormSource::KeyedRows<Row>::add(double key, const Row& row)
+{
+    if (!hasRange) {
+        hasRange = true;
+        maxKey = minKey = key;
+    } else {
+        maxKey = std::max(maxKey, key);
+        minKey = std::min(minKey, key);
+    }
+    if (key == std::trunc(key) && key >= std::numeric_limits<int32_t>::min() &&
+        key <= std::numeric_limits<int32_t>::max())
+        rows.try_emplace(static_cast<int32_t>(key), row);
+}
+
 bool CachedNormSource::loadNormRows()
 {
     // Rows with a NULL key can never match a lookup. Rows come in the order the lookup would see them (the key
@@ -118,18 +132,7 @@ bool CachedNormSource::loadIndexRows()
                 return false;
         }
 
-        IndexTable& table = m_indexes[indexKey];
-        if (!table.hasRange) {
-            table.hasRange = true;
-            table.maxSkal = table.minSkal = skal;
-        } else {
-            table.maxSkal = std::max(table.maxSkal, skal);
-            table.minSkal = std::min(table.minSkal, skal);
-        }
-        // Only a whole SKAL inside int32 can equal a sum; the first such row is the one a lookup finds.
-        if (skal == std::trunc(skal) && skal >= std::numeric_limits<int32_t>::min() &&
-            skal <= std::numeric_limits<int32_t>::max())
-            table.rows.try_emplace(static_cast<int32_t>(skal), row);
+        m_indexes[indexKey].add(skal, row);
     }
 }
 
@@ -171,17 +174,7 @@ bool CachedNormSource::loadPredictionRows(int iqKind)
             if (!getColumn(stmt, static_cast<SQLUSMALLINT>(2 + i), SQL_C_DOUBLE, scores[i], isNull))
                 return false;
         }
-        if (!table.hasRange) {
-            table.hasRange = true;
-            table.maxIq = table.minIq = iq;
-        } else {
-            table.maxIq = std::max(table.maxIq, iq);
-            table.minIq = std::min(table.minIq, iq);
-        }
-        // Rows come in the order the lookup by key sees them: the first row of a key is the one it finds.
-        if (iq == std::trunc(iq) && iq >= std::numeric_limits<int32_t>::min() &&
-            iq <= std::numeric_limits<int32_t>::max())
-            table.rows.try_emplace(static_cast<int32_t>(iq), scores);
+        table.add(iq, scores);
     }
 }
 
@@ -199,7 +192,7 @@ int CachedNormSource::LookupIndexRange(std::string_view indexKey, int32_t& maxSu
     auto found = m_indexes.find(std::string(indexKey));
     if (found == m_indexes.end() || !found->second.hasRange)
         return LookupNoRow;
-    return takeIndexRange(m_db.messenger(), found->second.maxSkal, found->second.minSkal, indexKey, maxSum, minSum)
+    return takeIndexRange(m_db.messenger(), found->second.maxKey, found->second.minKey, indexKey, maxSum, minSum)
                ? LookupRow
                : LookupError;
 }
@@ -224,8 +217,8 @@ int CachedNormSource::LookupPredictionRange(int iqKind, int32_t& maxIq, int32_t&
         return m_odbc.LookupPredictionRange(iqKind, maxIq, minIq);
     if (!table.hasRange)
         return LookupNoRow;
-    return takePredictionRange(m_db.messenger(), iqKind, table.maxIq, table.minIq, maxIq, minIq) ? LookupRow
-                                                                                                 : LookupError;
+    return takePredictionRange(m_db.messenger(), iqKind, table.maxKey, table.minKey, maxIq, minIq) ? LookupRow
+                                                                                                   : LookupError;
 }
 
 int CachedNormSource::LookupPredictedScores(int iqKind, int32_t iq, PredictedMemoryScores& scores)

@@ -39,22 +39,22 @@ public:
 private:
     // Rows are kept as read (every number a double, NULL as 0) and checked when a lookup uses them, so that a value
     // that does not fit its type is reported by the lookups that need it, exactly as the statements report it.
-    struct IndexTable
+    // A table's rows by whole key, and the range of every key as read (a lookup by key sees only whole keys inside
+    // int32; the first row of a key is the one it finds).
+    template <typename Row> struct KeyedRows
     {
         bool hasRange = false;
-        double maxSkal = 0;
-        double minSkal = 0;
-        std::map<int32_t, IndexRowValues> rows; // by SKAL; only whole SKAL values can equal a sum
+        double maxKey = 0;
+        double minKey = 0;
+        std::map<int32_t, Row> rows;
+        void add(double key, const Row& row);
     };
+    using IndexTable = KeyedRows<IndexRowValues>; // by SKAL
 
-    // One prediction table: the range of its IQ key and its rows by whole key.
-    struct PredictionTable
+    // One prediction table, by IQ.
+    struct PredictionTable : KeyedRows<PredictionRowValues>
     {
         bool oneByOne = false; // not readable as a whole: looked up by statement
-        bool hasRange = false;
-        double maxIq = 0;
-        double minIq = 0;
-        std::map<int32_t, PredictionRowValues> rows; // as read, checked when looked up
     };
 
     bool loadNormRows();
