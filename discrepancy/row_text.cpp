@@ -11,11 +11,4 @@ std::string decimalText(int64_t value)
     return ec == std::errc() ? std::string(buffer, end) : std::string();
 }
 
-std::string fixedPointText(double value, int decimals)
-{
-    char buffer[64];
-    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
-    return ec == std::errc() ? std::string(buffer, end) : std::string();
-}
-
 } // namespace vendrox::discrepancy_detail

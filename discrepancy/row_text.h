@@ -6,13 +6,14 @@
 #include <string>
 
 #include "discrepancy/fixed_text.h"
+#include "scoring/score_text.h"
 
 namespace vendrox::discrepancy_detail {
 
 // "%d"
 std::string decimalText(int64_t value);
-// "%0.<decimals>f"
-std::string fixedPointText(double value, int decimals);
+// "%0.<decimals>f", written as every score text is (scoring/score_text.h)
+using vendrox::fixedPointText;
 
 // A number that does not fit its field is shown as "-", never cut short into another number.
 template <std::size_t N> void setDecimal(FixedText<N>& field, int64_t value)

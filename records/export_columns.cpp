@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "scoring/age_groups.h"
+#include "scoring/score_text.h"
 
 namespace vendrox {
 
@@ -191,16 +192,7 @@ void appendDate(std::string& line, const Date& date)
 
 void appendPrimaryPercentile(std::string& line, float perc)
 {
-    if (perc == 0.0f) {
-        appendField(line, "< 0.1");
-    } else if (perc == 100.0f) {
-        appendField(line, "> 99.9");
-    } else {
-        char buffer[64];
-        int n = std::snprintf(buffer, sizeof buffer, "%0.1f", static_cast<double>(perc));
-        line.append(buffer, static_cast<size_t>(n));
-        line.push_back('\t');
-    }
+    appendField(line, primaryPercentileText(perc));
 }
 
 // A percentile written as a whole number, the fraction dropped.

@@ -4,6 +4,8 @@
 
 #include <QFontMetrics>
 
+#include "scoring/score_text.h"
+
 namespace vendrox {
 
 using namespace report_detail;
@@ -15,17 +17,6 @@ constexpr int kSumColumn = 280;
 constexpr int kIndexColumn = 370;
 constexpr int kPercentileColumn = 470;
 constexpr int kIntervalColumn = 630;
-
-// 0 stands for below 0.1 and 100 for above 99.9; every other value is written with one decimal, so 99.97 reads
-// "100.0" and 0.04 reads "0.0".
-QString percentileText(float perc)
-{
-    if (perc == 0.0f)
-        return QStringLiteral("< 0.1");
-    if (perc == 100.0f)
-        return QStringLiteral("> 99.9");
-    return QString::asprintf("%0.1f", static_cast<double>(perc));
-}
 
 } // namespace
 
@@ -75,7 +66,7 @@ int drawPrimaryIndexPage(QPainter& painter, const ReportSnapshot& snapshot, int 
         const bool scored = !incomplete && !snapshot.primaryIndexWithoutNorm[static_cast<size_t>(i)];
         DrawText(painter, x + kSumColumn, y, incomplete ? dash : QString::number(index.Sum), TextAlign::Right);
         DrawText(painter, x + kIndexColumn, y, scored ? QString::number(index.IK) : dash, TextAlign::Right);
-        DrawText(painter, x + kPercentileColumn, y, scored ? percentileText(index.PERC) : dash, TextAlign::Right);
+        DrawText(painter, x + kPercentileColumn, y, scored ? QString::fromStdString(primaryPercentileText(index.PERC)) : dash, TextAlign::Right);
         const int low = ninety ? index.KONF_LOW90 : index.KONF_LOW95;
         const int high = ninety ? index.KONF_HIGH90 : index.KONF_HIGH95;
         DrawText(painter, x + kIntervalColumn, y, scored ? QStringLiteral("%1 - %2").arg(low).arg(high) : dash,
