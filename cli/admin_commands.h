@@ -35,6 +35,7 @@ int runBackup(const Context& context, const Arguments& args);
 int runReport(const Context& context, const Arguments& args);
 int runRestore(const Context& context, const Arguments& args);
 int runLog(const Context& context, const Arguments& args);
+int runGrant(const Context& context, const Arguments& args);
 
 // A GUI application on the offscreen platform for the commands that draw (report), a core application otherwise.
 std::unique_ptr<QCoreApplication> makeApplication(int& argc, char** argv);

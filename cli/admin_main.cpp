@@ -36,6 +36,7 @@ const Command kCommands[] = {
     {"backup", "backup TARGET [--encrypt]", "copy the database to TARGET (backup --help)", vendrox::admin::runBackup},
     {"restore", "restore BACKUP NEW.db", "open an encrypted backup into a new database", vendrox::admin::runRestore},
     {"log", "log [--person N] [--user U]", "print the access log (log --help)", vendrox::admin::runLog},
+    {"grant", "grant ROLE", "give the program's server role what it needs, and no more", vendrox::admin::runGrant},
 };
 
 void printUsage(FILE* out)

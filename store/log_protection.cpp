@@ -1,0 +1,210 @@
+#include "store/log_protection.h"
+
+#include <algorithm>
+
+namespace vendrox {
+
+namespace {
+
+// What the program's role is given, table by table. Every table of the program is named here once, so that the
+// role is left with nothing on a table this list forgets.
+struct Grant
+{
+    const char* privileges;
+    std::vector<const char*> tables;
+};
+
+const std::vector<Grant>& programGrants()
+{
+    static const std::vector<Grant> grants = {
+        {"SELECT", {"NORMER", "INDEX_NORMER", "B1", "B2", "B3", "VENDROX_INFO"}},
+        {"SELECT, INSERT, UPDATE, DELETE", {"TESTPERSON", "TESTDATA"}},
+        // The counter is only ever raised.
+        {"SELECT, UPDATE (IDNOW)", {"NAMEID"}},
+        // The logon dialog reads a user's stored password and lets the user change it; adding and removing users
+        // is the administrator's.
+        {"SELECT, UPDATE (PASSWORD)", {"SEC"}},
+        // Rows are only ever added.
+        {"SELECT, INSERT", {"ACCESS_LOG"}},
+    };
+    return grants;
+}
+
+std::string joined(const std::vector<const char*>& tables)
+{
+    std::string text;
+    for (const char* table : tables)
+        text += (text.empty() ? "" : ", ") + std::string(table);
+    return text;
+}
+
+void refuse(Database& db, const std::string& text)
+{
+    db.messenger().show(kProgramCaption, text, MessageIcon::Error, MessageButtons::Ok);
+}
+
+// One integer from a catalogue query with role bound as its one parameter (none when role is empty).
+bool queryInt(Database& db, const std::string& sql, const std::string& role, int32_t& value, bool& found)
+{
+    Statement stmt(db);
+    if ((!role.empty() && !stmt.bindText(1, role, 63)) || !stmt.execDirect(sql))
+        return false;
+    const FetchResult fetched = stmt.fetch();
+    if (fetched == FetchResult::Error)
+        return false;
+    found = fetched == FetchResult::Row;
+    return !found || stmt.getInt(1, value);
+}
+
+} // namespace
+
+bool isPostgres(Database& db)
+{
+    if (!db.isOpen())
+        return false;
+    char name[64] = {};
+    SQLSMALLINT length = 0;
+    const SQLRETURN rc = SQLGetInfo(db.connection(), SQL_DBMS_NAME, name, sizeof name, &length);
+    return SQL_SUCCEEDED(rc) && std::string(name) == "PostgreSQL";
+}
+
+bool isRoleIdentifier(const std::string& name, std::string& reason)
+{
+    if (name.empty()) {
+        reason = "rollenavnet er tomt";
+        return false;
+    }
+    if (name.size() > 63) {
+        reason = "rollenavnet er lengre enn 63 byte";
+        return false;
+    }
+    for (size_t i = 0; i < name.size(); ++i) {
+        const auto c = static_cast<unsigned char>(name[i]);
+        const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c >= 0x80;
+        const bool later = (c >= '0' && c <= '9') || c == '$';
+        if (!letter && !(later && i > 0)) {
+            reason = i == 0 ? "rollenavnet må begynne med en bokstav eller _"
+                            : "rollenavnet kan bare ha bokstaver, sifre, _ og $";
+            return false;
+        }
+    }
+    // Bytes from 0x80 up are letters to PostgreSQL only as parts of whole UTF-8 characters.
+    for (size_t i = 0; i < name.size();) {
+        const auto lead = static_cast<unsigned char>(name[i]);
+        size_t length = lead < 0x80 ? 1 : lead >= 0xF0 && lead < 0xF5 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 ? 2 : 0;
+        if (length == 0 || i + length > name.size() ||
+            std::any_of(name.begin() + static_cast<long>(i) + 1, name.begin() + static_cast<long>(i + length),
+                        [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; })) {
+            reason = "rollenavnet er ikke gyldig UTF-8";
+            return false;
+        }
+        i += length;
+    }
+    return true;
+}
+
+std::string quotedIdentifier(const std::string& name)
+{
+    std::string quoted = "\"";
+    for (char c : name)
+        quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+    return quoted + "\"";
+}
+
+bool GrantProgramRole(Database& db, const std::string& role, std::vector<std::string>& granted)
+{
+    granted.clear();
+    std::string reason;
+    if (!isRoleIdentifier(role, reason)) {
+        refuse(db, "Rollenavnet kan ikke brukes: " + reason + "."); // not repeated: it may hold anything
+        return false;
+    }
+    if (!isPostgres(db)) {
+        refuse(db, "En SQLite-fil har ingen databaseroller: der avgjør filrettighetene hvem som kan lese og endre "
+                   "databasen (vendrox-admin lager den lesbar bare for eieren).");
+        return false;
+    }
+    int32_t value = 0;
+    bool found = false;
+    if (!queryInt(db, "SELECT 1 FROM pg_catalog.pg_roles WHERE rolname = ?", role, value, found))
+        return false;
+    if (!found) {
+        refuse(db, "Rollen " + role + " finnes ikke på serveren (lag den med createuser).");
+        return false;
+    }
+    if (!queryInt(db,
+                  "SELECT CASE WHEN pg_catalog.pg_has_role(?, c.relowner, 'USAGE') THEN 1 ELSE 0 END "
+                  "FROM pg_catalog.pg_class c WHERE c.oid = pg_catalog.to_regclass('access_log')",
+                  role, value, found))
+        return false;
+    if (!found) {
+        refuse(db, "Databasen har ikke tabellene til programmet (lag dem med vendrox-admin init eller demo).");
+        return false;
+    }
+    if (value != 0) {
+        refuse(db, "Rollen " + role +
+                       " eier tabellene (eller er superbruker) og kan gi seg selv alle rettigheter igjen: programmets "
+                       "rolle må være en annen enn administratorrollen som eier databasen.");
+        return false;
+    }
+
+    std::string schema;
+    {
+        Statement stmt(db);
+        if (!stmt.execDirect("SELECT n.nspname FROM pg_catalog.pg_class c JOIN pg_catalog.pg_namespace n "
+                             "ON n.oid = c.relnamespace WHERE c.oid = pg_catalog.to_regclass('access_log')") ||
+            stmt.fetch() != FetchResult::Row || !stmt.getText(1, schema))
+            return false;
+    }
+
+    const std::string grantee = quotedIdentifier(role);
+    std::vector<const char*> every;
+    for (const Grant& grant : programGrants())
+        every.insert(every.end(), grant.tables.begin(), grant.tables.end());
+    std::vector<std::pair<std::string, std::string>> statements; // the statement, and what it gives
+    statements.emplace_back("REVOKE ALL ON TABLE " + joined(every) + " FROM " + grantee, std::string());
+    statements.emplace_back("GRANT USAGE ON SCHEMA " + quotedIdentifier(schema) + " TO " + grantee,
+                            "USAGE på skjemaet " + schema);
+    for (const Grant& grant : programGrants())
+        statements.emplace_back("GRANT " + std::string(grant.privileges) + " ON TABLE " + joined(grant.tables) +
+                                    " TO " + grantee,
+                                std::string(grant.privileges) + " på " + joined(grant.tables));
+
+    Transaction transaction(db);
+    if (!transaction.active())
+        return false;
+    std::vector<std::string> given;
+    for (const auto& [sql, what] : statements) {
+        Statement stmt(db);
+        if (!stmt.execDirect(sql))
+            return false;
+        if (!what.empty())
+            given.push_back(what);
+    }
+    if (!transaction.commit())
+        return false;
+    granted = std::move(given);
+    return true;
+}
+
+bool accessLogUnprotected(Database& db)
+{
+    if (!isPostgres(db))
+        return false;
+    int32_t value = 0;
+    bool found = false;
+    Statement probe(db);
+    probe.setQuiet(true);
+    // Owner (or member of the owner's role, or superuser), or any right to change or remove rows.
+    if (!probe.execDirect("SELECT CASE WHEN pg_catalog.pg_has_role(c.relowner, 'USAGE') "
+                          "OR pg_catalog.has_any_column_privilege(c.oid, 'UPDATE') "
+                          "OR pg_catalog.has_table_privilege(c.oid, 'DELETE') "
+                          "OR pg_catalog.has_table_privilege(c.oid, 'TRUNCATE') THEN 1 ELSE 0 END "
+                          "FROM pg_catalog.pg_class c WHERE c.oid = pg_catalog.to_regclass('access_log')"))
+        return false;
+    const FetchResult fetched = probe.fetch();
+    found = fetched == FetchResult::Row;
+    return found && probe.getInt(1, value) && value != 0;
+}
+
+} // namespace vendrox

@@ -1,0 +1,37 @@
+// Keeping the access log out of reach of the role the workstations connect as, on a PostgreSQL server: the grants
+// that role needs and no more, and the check, made on every connection, whether the connected role could change or
+// delete log rows.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "store/database.h"
+
+namespace vendrox {
+
+// Whether the open connection is to a PostgreSQL server.
+bool isPostgres(Database& db);
+
+// Whether name is a role name PostgreSQL takes as an identifier: a letter (or any non-ASCII letter) or underscore,
+// then letters, digits, underscores or dollar signs, at most 63 bytes. False with the reason.
+bool isRoleIdentifier(const std::string& name, std::string& reason);
+// name in double quotes, as it is written in a statement (it holds no quote: isRoleIdentifier refuses one).
+std::string quotedIdentifier(const std::string& name);
+
+// Grants role exactly what the program and vendrox-score need on the open server database, after taking away
+// whatever it held on the program's tables: reading the norm tables and VENDROX_INFO; reading and writing persons,
+// raw scores and the person counter; reading users and changing a password (only the PASSWORD column); reading and
+// adding access log rows. One transaction; granted receives one line per grant as it was given. False with the
+// reason shown (a role that owns the tables is refused: it could grant itself everything again).
+bool GrantProgramRole(Database& db, const std::string& role, std::vector<std::string>& granted);
+
+// Whether the connected role could change or delete access log rows (it owns the table, or holds UPDATE, DELETE or
+// TRUNCATE on it, or is a superuser). False on SQLite, where the file's permissions decide.
+bool accessLogUnprotected(Database& db);
+
+// The one line the tools print, and the start screen's band, when the log is not protected.
+inline constexpr const char* kLogUnprotectedText =
+    "Tilgangsloggen er ikke beskyttet: databaserollen kan endre eller slette rader i den (se README).";
+
+} // namespace vendrox

@@ -1,0 +1,177 @@
+// The program's role on a server: vendrox-admin grant gives it what the program needs and nothing that could change
+// the access log or the users, and the connection-time check tells a protected log from one the role could change.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <QProcess>
+
+#include "store/access_log.h"
+#include "store/log_protection.h"
+#include "store/norm_cache.h"
+#include "store/schema.h"
+#include "store/test_store.h"
+#include "store/users.h"
+#include "support/test_database.h"
+
+namespace vendrox {
+namespace {
+
+struct AdminRun
+{
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+};
+
+AdminRun admin(const testing::TestDatabase& fixture, const QStringList& args)
+{
+    QProcess process;
+    process.setProcessEnvironment(fixture.toolEnvironment());
+    process.start(QStringLiteral(VENDROX_ADMIN_PATH), fixture.toolArguments() + args);
+    EXPECT_TRUE(process.waitForFinished(60000));
+    return {process.exitCode(), process.readAllStandardOutput().toStdString(),
+            process.readAllStandardError().toStdString()};
+}
+
+TEST(LogProtection, RoleNamesFollowTheIdentifierRules)
+{
+    std::string reason;
+    for (const char* good : {"vendrox", "_x", "praksis_1", "a$b", "ødegård", "Vendrox"})
+        EXPECT_TRUE(isRoleIdentifier(good, reason)) << good;
+    for (const std::string& bad : {std::string(), std::string("1abc"), std::string("$a"), std::string("a b"),
+                                  std::string("a\"; DROP TABLE SEC; --"), std::string("a-b"), std::string(64, 'a'),
+                                  std::string("a\x1b[2J"), std::string("\xc3"), std::string("a\xff")})
+        EXPECT_FALSE(isRoleIdentifier(bad, reason)) << bad;
+    EXPECT_TRUE(isRoleIdentifier(std::string(63, 'a'), reason));
+    EXPECT_EQ(quotedIdentifier("vendrox"), "\"vendrox\"");
+    EXPECT_EQ(quotedIdentifier("a\"b"), "\"a\"\"b\"");
+}
+
+TEST(LogProtection, SqliteSaysFilePermissionsApply)
+{
+    if (testing::onPostgres())
+        GTEST_SKIP() << "SQLite only";
+    testing::TestDatabase fixture;
+    EXPECT_FALSE(accessLogUnprotected(fixture.db()));
+    const AdminRun run = admin(fixture, {"grant", "vendrox"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.err.find("filrettighetene"), std::string::npos) << run.err;
+}
+
+// A role of the test cluster, dropped again with whatever it was granted.
+class ClusterRole
+{
+public:
+    explicit ClusterRole(testing::TestDatabase& fixture)
+        : m_fixture(fixture), m_name("vt_program_" + std::to_string(::getpid()))
+    {
+        fixture.exec("DROP ROLE IF EXISTS " + m_name);
+        fixture.exec("CREATE ROLE " + m_name + " LOGIN");
+    }
+    ~ClusterRole()
+    {
+        m_fixture.exec("DROP OWNED BY " + m_name);
+        m_fixture.exec("DROP ROLE " + m_name);
+    }
+    const std::string& name() const { return m_name; }
+    // The fixture's database, reached as this role.
+    ConnectionSettings settings() const
+    {
+        ConnectionSettings s = m_fixture.settings();
+        const size_t uid = s.connectionString.find("UID=vendrox;");
+        s.connectionString.replace(uid, 12, "UID=" + m_name + ";");
+        return s;
+    }
+
+private:
+    testing::TestDatabase& m_fixture;
+    std::string m_name;
+};
+
+TEST(LogProtection, GrantedRoleDoesEverythingTheProgramDoesAndCannotTouchTheLog)
+{
+    if (!testing::onPostgres())
+        GTEST_SKIP() << "PostgreSQL only";
+    testing::TestDatabase fixture;
+    ASSERT_TRUE(AddUser(fixture.db(), "kari", "Hemmelig"));
+    ASSERT_TRUE(WriteAccessLog(fixture.db(), AccessAction::UserAdded, 0, "kari"));
+    // The cluster's own role owns everything: the check says so.
+    EXPECT_TRUE(accessLogUnprotected(fixture.db()));
+
+    ClusterRole role(fixture);
+    // A role that held too much before (as older set-ups granted) is left with exactly the program's rights.
+    fixture.exec("GRANT ALL ON TABLE ACCESS_LOG, SEC TO " + role.name());
+
+    // The name is checked and quoted, never pasted; the owner cannot be the program's role.
+    EXPECT_EQ(admin(fixture, {"grant", "x\"; DROP TABLE SEC; --"}).exitCode, 1);
+    EXPECT_EQ(admin(fixture, {"grant", "vt_nobody_here"}).exitCode, 1);
+    AdminRun run = admin(fixture, {"grant", "vendrox"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.err.find("eier tabellene"), std::string::npos) << run.err;
+
+    run = admin(fixture, {"grant", QString::fromStdString(role.name())});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.out.find("SELECT, INSERT på ACCESS_LOG"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("SELECT, UPDATE (PASSWORD) på SEC"), std::string::npos) << run.out;
+
+    RecordingMessenger messenger;
+    Database db(messenger);
+    ASSERT_TRUE(db.OpenDatabase(role.settings())) << ::testing::PrintToString(messenger.texts());
+    EXPECT_FALSE(accessLogUnprotected(db));
+
+    // Everything the program and vendrox-score do.
+    EXPECT_TRUE(EnsureAccessLog(db));
+    EXPECT_FALSE(hasDemoNorms(db));
+    CachedNormSource norms(db);
+    EXPECT_TRUE(norms.load());
+    EXPECT_EQ(CheckUserPassword(db, "kari", "Hemmelig"), kUserAccepted);
+    EXPECT_EQ(ChangeUserPassword(db, "kari", "Nytt1", AccessAction::PasswordChanged), 1);
+    EXPECT_EQ(CheckUserPassword(db, "kari", "Nytt1"), kUserAccepted);
+    TestStore store(db);
+    TestRecord record;
+    record.personal.NAMN = "Rolle Prøve";
+    record.personal.TESTDATE = Date{2024, 3, 15};
+    record.personal.BORNDATE = Date{1950, 1, 2};
+    record.personal.SEX = 1;
+    ASSERT_TRUE(store.storeNewTest(record)) << ::testing::PrintToString(messenger.texts());
+    record.personal.NAMN = "Rolle Endret";
+    EXPECT_TRUE(store.updateTest(record));
+    TestRecord loaded;
+    EXPECT_TRUE(store.loadTest(record.personal.ID, loaded));
+    EXPECT_EQ(loaded.personal.NAMN, "Rolle Endret");
+    EXPECT_TRUE(WriteAccessLog(db, AccessAction::TestOpened, record.personal.ID));
+    EXPECT_TRUE(store.deleteTest(record));
+    int rows = 0;
+    EXPECT_TRUE(ReadAccessLog(db, {}, [&](const AccessLogRow&) { return ++rows > 0; }));
+    EXPECT_GE(rows, 3);
+    EXPECT_TRUE(messenger.empty()) << ::testing::PrintToString(messenger.texts());
+
+    // What it must never do. A GRANT of what it has not been given only warns; the rights stay as they were.
+    for (const std::string& grant : {std::string("GRANT DELETE, UPDATE, TRUNCATE ON ACCESS_LOG TO PUBLIC"),
+                                    "GRANT ALL ON ACCESS_LOG, SEC TO " + role.name()}) {
+        Statement stmt(db);
+        stmt.setQuiet(true);
+        stmt.execDirect(grant);
+    }
+    for (const char* sql : {"DELETE FROM ACCESS_LOG", "UPDATE ACCESS_LOG SET DETAIL = 'x'", "TRUNCATE ACCESS_LOG",
+                            "DROP TABLE ACCESS_LOG",
+                            "ALTER TABLE ACCESS_LOG DISABLE TRIGGER ALL", "INSERT INTO SEC VALUES ('ny', 'x')",
+                            "DELETE FROM SEC", "UPDATE SEC SET USERID = 'y'", "DROP TABLE TESTPERSON",
+                            "UPDATE VENDROX_INFO SET VALUE = 'demo'", "DELETE FROM NORMER",
+                            "CREATE TABLE ACCESS_LOG_COPY (X INTEGER)"}) {
+        Statement stmt(db);
+        stmt.setQuiet(true);
+        EXPECT_FALSE(stmt.execDirect(sql)) << sql;
+    }
+    EXPECT_FALSE(accessLogUnprotected(db));
+    int32_t count = 0;
+    Statement check(fixture.db());
+    ASSERT_TRUE(check.execDirect("SELECT COUNT(*) FROM SEC"));
+    ASSERT_EQ(check.fetch(), FetchResult::Row);
+    EXPECT_TRUE(check.getInt(1, count));
+    EXPECT_EQ(count, 1);
+}
+
+} // namespace
+} // namespace vendrox
