@@ -1,4 +1,6 @@
 // Page 1: the cover with the title and the person's data in up to three columns.
+#include <algorithm>
+
 #include "reports/page_support.h"
 #include "reports/pages.h"
 #include "scoring/age_groups.h"
@@ -40,7 +42,8 @@ int drawCoverPage(QPainter& painter, const ReportSnapshot& snapshot, int top, in
 
     painter.setFont(titleFont);
     int y = WrapText(painter, top, text(StrCoverTitle), x1, right);
-    if (snapshot.options.demoNorms) {
+    // On paper every sheet carries the notice centred at its top (the page header); on screen it stands here.
+    if (snapshot.options.demoNorms && !printMode) {
         painter.setFont(labelFont);
         DrawText(painter, right, top, text(StrDemoNorms), TextAlign::Right);
     }
@@ -52,15 +55,19 @@ int drawCoverPage(QPainter& painter, const ReportSnapshot& snapshot, int top, in
         int label;
         QString value;
     };
+    // A value wraps before the next column of its row (a long one takes more lines, never the next cell's
+    // place); the next row starts below the longest cell.
+    const int columnGap = 10;
     auto row = [&](int rowY, std::initializer_list<Cell> cells) {
+        auto edge = [&](const Cell* cell) { return cell + 1 != cells.end() ? cell[1].x - columnGap : right; };
         int valueY = rowY;
         painter.setFont(labelFont);
-        for (const Cell& cell : cells)
-            valueY = WrapText(painter, rowY, text(cell.label), cell.x, right);
+        for (const Cell* cell = cells.begin(); cell != cells.end(); ++cell)
+            valueY = std::max(valueY, WrapText(painter, rowY, text(cell->label), cell->x, edge(cell)));
         int below = valueY;
         painter.setFont(valueFont);
-        for (const Cell& cell : cells)
-            below = WrapText(painter, valueY, cell.value, cell.x, right);
+        for (const Cell* cell = cells.begin(); cell != cells.end(); ++cell)
+            below = std::max(below, WrapText(painter, valueY, cell->value, cell->x, edge(cell)));
         return below;
     };
 

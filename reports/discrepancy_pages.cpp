@@ -56,6 +56,17 @@ public:
     {
         m_painter.setFont(FitFontToWidth(m_painter, height, bold, italic, false, m_face, kFittedWidth));
     }
+    // A bold heading fitted like the rows, but never smaller than them: the sample that fits the rows' font to
+    // the fitting width is too wide in bold, so a fitted bold heading would come out no larger than its rows.
+    void selectHeading(int height)
+    {
+        const QFont rows = FitFontToWidth(m_painter, 16, false, false, false, m_face, kFittedWidth);
+        QFont heading = FitFontToWidth(m_painter, height, true, false, false, m_face, kFittedWidth);
+        const int rowHeight = QFontMetrics(rows, m_painter.device()).height();
+        if (QFontMetrics(heading, m_painter.device()).height() < rowHeight + 2)
+            heading = reportFont({.face = m_face, .height = rowHeight + 2, .weight = kWeightBold}, m_painter.device());
+        m_painter.setFont(heading);
+    }
     void selectFootnoteFont() { m_painter.setFont(FitFontToHeight(m_painter, 13, false, false, false, m_face, 12)); }
     void selectTitleFont()
     {
@@ -112,6 +123,47 @@ int closeTable(DiscrepancyPainter& page, int y, int x, int right, bool nsFootnot
     return page.text(y, StrFrequencyFootnote, x, right + 100);
 }
 
+// Where the pair's texts stand: "name - name" and "first - second = difference". The columns are those of the
+// printed page (x + 155 and + 167; x + 375, + 385, + 410, + 420 and + 450) where the row font leaves a gap of a
+// blank between neighbours; where it does not (on screen a three-digit second score would touch the "-" before
+// it, and "62 -132" reads as a negative score), a column moves right just as far as the gap needs.
+struct IndexPairColumns
+{
+    int nameDash;    // left edge of the "-" between the names
+    int secondName;  // left edge of the second name
+    int scoreDash;   // centre of the "-" between the scores
+    int secondScore; // right edge
+    int equals;      // centre of the "="
+    int difference;  // right edge
+};
+
+IndexPairColumns indexPairColumns(DiscrepancyPainter& page, const IndexDiscrepancies& analysis, int x)
+{
+    const QFontMetrics metrics(page.painter().font(), page.painter().device());
+    auto width = [&](std::string_view text) { return metrics.horizontalAdvance(fromRow(text)); };
+    const int gap = metrics.horizontalAdvance(QLatin1Char(' '));
+    const int dashHalf = (metrics.horizontalAdvance(QLatin1Char('-')) + 1) / 2;
+    const int equalsHalf = (metrics.horizontalAdvance(QLatin1Char('=')) + 1) / 2;
+    int firstName = 0;
+    int secondScore = 0;
+    int difference = 0;
+    for (const IndexDiscrepancyRow& row : analysis.rows) {
+        if (row.label.empty())
+            continue;
+        firstName = std::max(firstName, width(row.firstIndexName));
+        secondScore = std::max(secondScore, width(row.secondScore));
+        difference = std::max(difference, width(row.difference));
+    }
+    IndexPairColumns c;
+    c.nameDash = std::max(x + 155, x + firstName + gap);
+    c.secondName = c.nameDash + 12;
+    c.scoreDash = x + 385;
+    c.secondScore = std::max(x + 410, c.scoreDash + dashHalf + gap + secondScore);
+    c.equals = std::max(x + 420, c.secondScore + gap + equalsHalf);
+    c.difference = std::max(x + 450, c.equals + equalsHalf + gap + difference);
+    return c;
+}
+
 } // namespace
 
 int drawIndexDiscrepancyPage(QPainter& painter, const ReportSnapshot& snapshot, int top, int left, int right,
@@ -128,10 +180,11 @@ int drawIndexDiscrepancyPage(QPainter& painter, const ReportSnapshot& snapshot, 
     y += 5;
     if (printMode)
         y += 20;
-    page.selectFitted(18, true, false);
+    page.selectHeading(18);
     y = page.text(y + 5, StrIndexScoreDifferences, x, right);
     page.selectFitted(16, false, false);
     y = page.text(y + 5, significanceGroupLine(snapshot.options.discrepancy.significanceGroup), x, right + 100);
+    const IndexPairColumns columns = indexPairColumns(page, analysis, x);
 
     page.selectFitted(16, false, true);
     const int ruleY = y + 10;
@@ -139,7 +192,7 @@ int drawIndexDiscrepancyPage(QPainter& painter, const ReportSnapshot& snapshot, 
     const int H = ruleY + 5;
     const int H2 = H + page.lineStep();
     page.text(H, StrDiscrepancyPrimaryIndexes, x, x + 420);
-    page.text(H, StrDifference, x + 450, x + 420, TextAlign::Right);
+    page.text(H, StrDifference, columns.difference, x + 420, TextAlign::Right);
     page.text(H, StrCritical, x + 515, x + 580, TextAlign::Right);
     page.text(H2, StrCriticalValue, x + 515, x + 580, TextAlign::Right);
     page.text(H, StrSignificance, x + 595, x + 580, TextAlign::Right);
@@ -153,13 +206,13 @@ int drawIndexDiscrepancyPage(QPainter& painter, const ReportSnapshot& snapshot, 
         if (row.label.empty())
             continue;
         page.text(y, fromRow(row.firstIndexName), x, right);
-        page.text(y, dash, x + 155, right);
-        page.text(y, fromRow(row.secondIndexName), x + 167, right);
+        page.text(y, dash, columns.nameDash, right);
+        page.text(y, fromRow(row.secondIndexName), columns.secondName, right);
         page.text(y, fromRow(row.firstScore), x + 375, right, TextAlign::Right);
-        page.text(y, dash, x + 385, right, TextAlign::Centre);
-        page.text(y, fromRow(row.secondScore), x + 410, right, TextAlign::Right);
-        page.text(y, QStringLiteral("="), x + 420, right, TextAlign::Centre);
-        page.text(y, fromRow(row.difference), x + 450, right, TextAlign::Right);
+        page.text(y, dash, columns.scoreDash, right, TextAlign::Centre);
+        page.text(y, fromRow(row.secondScore), columns.secondScore, right, TextAlign::Right);
+        page.text(y, QStringLiteral("="), columns.equals, right, TextAlign::Centre);
+        page.text(y, fromRow(row.difference), columns.difference, right, TextAlign::Right);
         page.text(y, fromRow(row.criticalValue), x + 515, right, TextAlign::Right);
         page.significance(y, row.significance, x + 595, right);
         y = page.text(y, fromRow(row.frequency), x + 670, right, TextAlign::Right);
@@ -179,7 +232,7 @@ int drawAbilityMemoryPage(QPainter& painter, const ReportSnapshot& snapshot, int
     const int iqKind = std::clamp(static_cast<int>(options.iqKind), 0, kIqKindCount - 1);
     const bool predictedActual = options.method == DiscrepancyMethod::PredictedActual;
 
-    page.selectFitted(18, true, false);
+    page.selectHeading(18);
     int y = page.text(top, StrAbilityMemoryTitle, x, right);
     page.selectFitted(16, false, false);
     y = page.text(y + 5, StrIqLineFSIQ + iqKind, x, right + 100);

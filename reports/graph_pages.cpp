@@ -336,11 +336,13 @@ int drawPercentileProfile(QPainter& painter, const ReportSnapshot& snapshot, int
     const PercentileProfileGeometry g = percentileProfileGeometry(x, y, width, height, T);
     const int W = g.W;
     const int X = g.X;
-    const int u = g.u;
     const int h = height;
 
+    // The mean box holds the row of the 50th percentile, its label inside with a unit to spare above and below,
+    // so that neither of its edges runs through the "50".
     painter.setPen(pens.solid);
-    drawBox(painter, x + X - 30, y + h - 60 * u - 9, x + 8 * W - 39, y + h - 60 * u + 2);
+    const int fifty = g.valueY(50);
+    drawBox(painter, x + X - 30, fifty - T / 2 - 1, x + 8 * W - 39, fifty - T / 2 + T + 2);
     vline(painter, g.frameLeft(), y + 20, y + h + 20);
     vline(painter, g.frameRight(), y + 20, y + h + 20);
     hline(painter, g.frameLeft(), g.frameRight(), y + 20);

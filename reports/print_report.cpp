@@ -134,9 +134,9 @@ int sheet8(QPainter& p, const ReportSnapshot& s, int y)
 
 constexpr SheetBody kSheets[kSheetCount] = {sheet1, sheet2, sheet3, sheet4, sheet5, sheet6, sheet7, sheet8};
 
-// Everything of sheet n above the footer: page header, person header (not on sheet 1) and the pages. Returns
-// the y of the lowest content.
-int drawSheet(QPainter& painter, const ReportSnapshot& snapshot, int n)
+} // namespace
+
+int drawReportSheet(QPainter& painter, const ReportSnapshot& snapshot, int n)
 {
     const bool monochrome = snapshot.options.monochrome;
     int y = drawPageHeader(painter, L, R, 20, monochrome);
@@ -147,6 +147,8 @@ int drawSheet(QPainter& painter, const ReportSnapshot& snapshot, int n)
     painter.setBrush(Qt::NoBrush);
     return kSheets[n - 1](painter, snapshot, y);
 }
+
+namespace {
 
 // A paint device that draws nothing and keeps the lowest edge of everything that reaches it, in the painter's
 // logical units. It reports the resolution of the device it stands in for, so fonts measure and text wraps
@@ -264,7 +266,7 @@ int measureSheet(const ReportSnapshot& snapshot, int n, const QPaintDevice& like
 {
     ExtentDevice device(like);
     QPainter painter(&device);
-    const int bottom = drawSheet(painter, snapshot, n);
+    const int bottom = drawReportSheet(painter, snapshot, n);
     painter.end();
     return std::max(bottom, static_cast<int>(std::ceil(device.bottom())));
 }
@@ -385,7 +387,7 @@ PrintOutcome PrintReport(QPagedPaintDevice& device, const ReportSnapshot& snapsh
         setSheetMapping(painter, device, mapping);
         if (progress)
             progress->sheetStarted(n);
-        drawSheet(painter, snapshot, n);
+        drawReportSheet(painter, snapshot, n);
         ++sheetNumber;
         drawSheetFooter(painter, static_cast<int>(std::floor(mapping.bottom)), L, R, sheetNumber);
         if (progress && !progress->keepGoing()) {

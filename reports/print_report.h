@@ -64,6 +64,9 @@ PrintOutcome PrintReport(QPagedPaintDevice& device, const ReportSnapshot& snapsh
 int drawPageHeader(QPainter& painter, int left, int right, int y, bool monochrome = false);
 // The person header from (left, y): title, sex, test age and date, other, norm group. Returns the y below it.
 int drawPersonHeader(QPainter& painter, const ReportSnapshot& snapshot, int left, int right, int y);
+// Everything of sheet n (1 to 8) above its footer: page header, person header (not on sheet 1) and the pages.
+// Returns the y of the lowest content.
+int drawReportSheet(QPainter& painter, const ReportSnapshot& snapshot, int n);
 // The footer of sheet n on a sheet whose bottom edge is bottom: number, legal notice, rule.
 void drawSheetFooter(QPainter& painter, int bottom, int left, int right, int n);
 

@@ -2,6 +2,7 @@
 // supplementary measures (11) and the two raw score pages (12, 13).
 #include <QFontMetrics>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <span>
@@ -49,7 +50,7 @@ constexpr std::array<Column, 3> kScoreColumns = {{{310, StrRawScore}, {430, StrS
 constexpr std::array<Column, 1> kRawColumns = {{{370, StrRawScore}}};
 
 // Title, rules, headings and rows of a ruled table; returns the y of the closing rule. rowDrawn is called after
-// each row's values with the row's number and y.
+// each row's values with the row's number, the x its column offsets count from and the row's y.
 template <typename RowDrawn>
 int drawRuledTable(QPainter& painter, const TableLayout& layout, std::span<const TableRow> rows, int top, int left,
                    int right, bool printMode, RowDrawn rowDrawn)
@@ -67,8 +68,24 @@ int drawRuledTable(QPainter& painter, const TableLayout& layout, std::span<const
         painter.setFont(tableFont(18, true, false, printMode, device));
         y = WrapText(painter, y + 10, layout.subtitle == kEmptyLine ? QString() : text(layout.subtitle), x, right);
     }
+    // A label wider than the room before the values moves the value columns right (and the table grows), so
+    // that a label always ends a clear gap before its row's value and no range "(0-12)" runs under a number.
+    const QFont rowFont = tableFont(16, false, false, printMode, device);
+    const QFontMetrics rowMetrics(rowFont, device);
+    const int gap = std::max(10, 2 * rowMetrics.horizontalAdvance(QLatin1Char(' ')));
+    // The columns do not follow the scores: room is kept for three digits in every row.
+    const int widestValue = rowMetrics.horizontalAdvance(QStringLiteral("000"));
+    int shift = 0;
+    for (const TableRow& row : rows) {
+        if (std::all_of(row.values.begin(), row.values.end(), [](const QString& v) { return v.isEmpty(); }))
+            continue;
+        const int labelEnd = layout.labelIndent + rowMetrics.horizontalAdvance(row.label);
+        shift = std::max(shift, labelEnd + gap + widestValue - layout.columns.front().offset);
+    }
+    const int width = layout.width + shift;
+
     const int firstRule = y + 5;
-    rule(painter, x, x + layout.width, firstRule);
+    rule(painter, x, x + width, firstRule);
 
     painter.setFont(tableFont(16, false, true, printMode, device));
     const int headingY = firstRule + 5;
@@ -76,16 +93,16 @@ int drawRuledTable(QPainter& painter, const TableLayout& layout, std::span<const
     int headingEnd = headingY;
     for (size_t c = 0; c < layout.columns.size(); ++c) {
         const Column& column = layout.columns[c];
-        const int columnX = x + column.offset;
+        const int columnX = x + shift + column.offset;
         if (c + 1 < layout.columns.size())
             DrawText(painter, columnX, headingY, text(column.heading), TextAlign::Right);
         else
             headingEnd =
                 WrapText(painter, headingY, text(column.heading), columnX, columnX + 120, true, 0, TextAlign::Right);
     }
-    rule(painter, x, x + layout.width, headingEnd + 5);
+    rule(painter, x, x + width, headingEnd + 5);
 
-    painter.setFont(tableFont(16, false, false, printMode, device));
+    painter.setFont(rowFont);
     y = headingEnd + 8;
     for (size_t r = 0; r < rows.size(); ++r) {
         const TableRow& row = rows[r];
@@ -93,13 +110,13 @@ int drawRuledTable(QPainter& painter, const TableLayout& layout, std::span<const
             y = WrapText(painter, y + 3, row.group, x, right);
         for (size_t c = 0; c < layout.columns.size(); ++c) {
             if (!row.values[c].isEmpty())
-                DrawText(painter, x + layout.columns[c].offset, y, row.values[c], TextAlign::Right);
+                DrawText(painter, x + shift + layout.columns[c].offset, y, row.values[c], TextAlign::Right);
         }
-        rowDrawn(static_cast<int>(r), x, y);
+        rowDrawn(static_cast<int>(r), x + shift, y);
         y = WrapText(painter, y, row.label, x + layout.labelIndent, right);
     }
     const int lastRule = y + 3;
-    rule(painter, x, x + layout.width, lastRule);
+    rule(painter, x, x + width, lastRule);
     return lastRule;
 }
 

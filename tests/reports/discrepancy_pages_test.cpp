@@ -12,6 +12,8 @@
 #include "reports/pages.h"
 #include "reports/report_fonts.h"
 #include "store/norms.h"
+#include "support/string_ids.h"
+#include "support/string_table.h"
 #include "support/test_database.h"
 
 using namespace vendrox;
@@ -493,5 +495,33 @@ TEST(ReportSequence, AllThirteenPagesInTheirPlaces)
         ASSERT_NE(t, nullptr) << text.toStdString();
         EXPECT_GT(t->top(), previous) << text.toStdString();
         previous = t->top();
+    }
+}
+
+// The heading of each page is larger than the rows under it, on screen and on paper (the fitting that sizes the
+// rows would make a bold heading no larger than them).
+TEST(DiscrepancyPages, HeadingsAreLargerThanTheirRows)
+{
+    const ReportSnapshot snapshot = snapshotWithRows();
+    struct Case
+    {
+        PageDraw page;
+        int heading;
+        const char* row;
+    };
+    const Case cases[] = {{drawIndexDiscrepancyPage, StrIndexScoreDifferences, "Umiddelbar vis hukomm"},
+                          {drawAbilityMemoryPage, StrAbilityMemoryTitle, "Arbeidsminne"}};
+    for (const Case& c : cases) {
+        for (bool printMode : {false, true}) {
+            SCOPED_TRACE(printMode ? "paper" : "screen");
+            RecordingPaintDevice device;
+            draw(device, c.page, snapshot, 0, printMode);
+            const RecordedText* heading = device.first(loadString(c.heading));
+            const RecordedText* row = device.first(QString::fromUtf8(c.row));
+            ASSERT_NE(heading, nullptr);
+            ASSERT_NE(row, nullptr);
+            EXPECT_TRUE(heading->font.bold());
+            EXPECT_GT(QFontMetrics(heading->font, &device).height(), QFontMetrics(row->font, &device).height());
+        }
     }
 }

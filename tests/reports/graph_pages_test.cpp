@@ -363,6 +363,59 @@ TEST(PercentileProfile, AbsentBelowOneAndPresent)
     EXPECT_EQ(dotted, (std::vector<int>{g.valueY(16), g.valueY(84)}));
 }
 
+// The mean box of every graph, on screen and on paper, holds its mean's axis label whole and crosses no other:
+// each axis label's box lies entirely inside the mean box or entirely outside it.
+TEST(ProfileGraphs, TheMeanBoxCrossesNoAxisLabel)
+{
+    struct Case
+    {
+        const char* name;
+        GraphFunction graph;
+        int width, height;
+        const char* mean;
+    };
+    const Case cases[] = {
+        {"scaled score profile", drawScaledScoreProfile, 500, 330, "10"},
+        // The index profile as its page draws it: the page selects the graph's text font.
+        {"index profile",
+         [](QPainter& painter, const ReportSnapshot& snapshot, int x, int y, int, int, bool printMode) {
+             return drawIndexProfilePage(painter, snapshot, y, x, 750, printMode);
+         },
+         500, 381, "100"},
+        {"percentile profile", drawPercentileProfile, 500, 381, "50"},
+    };
+    for (const Case& c : cases) {
+        for (bool printMode : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (printMode ? " on paper" : " on screen"));
+            RecordingPaintDevice device;
+            {
+                QPainter painter(&device);
+                c.graph(painter, snapshotOf(scoredRecord()), 50, 100, c.width, c.height, printMode);
+            }
+            const auto box = std::find_if(device.fills.begin(), device.fills.end(),
+                                          [](const auto& f) { return f.colour == QColor(Qt::white); });
+            ASSERT_NE(box, device.fills.end());
+            // The outline's rows: the top edge and the bottom edge (drawn one unit inside the filled size).
+            const QRect outline(box->rect.left(), box->rect.top(), box->rect.width() + 1, box->rect.height() + 1);
+            int inside = 0;
+            for (const auto& t : device.texts) {
+                bool number = false;
+                t.trimmed().toInt(&number);
+                if (!number || t.align != TextAlign::Right)
+                    continue; // only the axis labels are right-aligned numbers
+                const QRect ink = t.box.adjusted(0, 1, 0, -1);
+                if (!outline.intersects(ink))
+                    continue;
+                EXPECT_TRUE(outline.adjusted(1, 1, -1, -1).contains(ink))
+                    << t.trimmed().toStdString() << " crossed by the mean box";
+                EXPECT_EQ(t.trimmed(), QLatin1String(c.mean));
+                ++inside;
+            }
+            EXPECT_EQ(inside, 1);
+        }
+    }
+}
+
 TEST(ProfileGraphs, GreenOnColourBlackInMonochromeAndStateRestored)
 {
     struct Case

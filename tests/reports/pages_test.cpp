@@ -12,6 +12,7 @@
 
 #include "recording_paint_device.h"
 #include "reports/pages.h"
+#include "reports/print_report.h"
 #include "support/string_ids.h"
 #include "support/string_table.h"
 
@@ -255,17 +256,28 @@ TEST_F(PagesTest, RuledTablesHaveTheirRowsHeadingsRulesAndRightEdges)
         int valuesPerColumn;
         int textsAtX;     // title, subtitle, row heading, group headings (and labels without indent)
         int labelsIndent; // labels at x + 15
+        // A label too wide for the room before the values moves the columns right and widens the table
+        // (raw score page 1: "Liste A Gjenkalling kort intervall Totale råpoeng (0-12)").
+        bool widened = false;
     };
     const Case cases[] = {
         {"ordinary", drawOrdinarySubtestPage, 550, {310, 430, 550}, 11, 2 + 11, 0},
         {"process", drawAuditoryProcessPage, 550, {310, 430, 550}, 6, 3 + 4, 6},
         {"supplementary", drawSupplementaryPage, 550, {310, 430, 550}, 23, 2 + 12 + 1, 23}, // + the footnote
-        {"raw 1", drawRawScorePage1, 370, {370}, 25, 2 + 11, 26},
+        {"raw 1", drawRawScorePage1, 370, {370}, 25, 2 + 11, 26, true},
         {"raw 2", drawRawScorePage2, 370, {370}, 28, 2 + 9, 28},
     };
-    for (const Case& c : cases) {
+    for (Case c : cases) {
         SCOPED_TRACE(c.name);
         const Drawn drawn = drawPage(c.page, snapshot(), 0, false);
+        if (c.widened) {
+            const int shift = drawn.text(str(StrRawScore)).anchor.x() - kLeft - c.columns.back();
+            EXPECT_GT(shift, 0);
+            EXPECT_LT(shift, 60);
+            c.width += shift;
+            for (int& column : c.columns)
+                column += shift;
+        }
         for (int column : c.columns) {
             // The column heading and one value per row, each ending exactly at the column.
             EXPECT_EQ(drawn.column(kLeft + column).size(), static_cast<size_t>(c.valuesPerColumn + 1)) << column;
@@ -437,15 +449,17 @@ TEST_F(PagesTest, SupplementaryPercentagesCarryAsterisksAndAFootnote)
 TEST_F(PagesTest, RawScoresListEveryFieldAndRow19HasNoValue)
 {
     const Drawn first = drawPage(drawRawScorePage1, snapshot(), 0, false);
+    // The page's longest label moves its value column right of 370 (checked with the ruled tables).
+    const int column = first.text(str(StrRawScore)).anchor.x();
     const RecordedText& seeItem17 = first.text(str(StrSeeItem17));
-    EXPECT_EQ(first.cell(kLeft + 370, seeItem17.top()), QStringLiteral("(none)"));
-    EXPECT_EQ(first.cell(kLeft + 370, first.text(QStringLiteral("Totale råpoeng (0-21)")).top()), QStringLiteral("19"));
-    EXPECT_EQ(first.cell(kLeft + 370, first.text(QStringLiteral("Historie A Gjenkalling Temapoeng (0-7)")).top()),
+    EXPECT_EQ(first.cell(column, seeItem17.top()), QStringLiteral("(none)"));
+    EXPECT_EQ(first.cell(column, first.text(QStringLiteral("Totale råpoeng (0-21)")).top()), QStringLiteral("19"));
+    EXPECT_EQ(first.cell(column, first.text(QStringLiteral("Historie A Gjenkalling Temapoeng (0-7)")).top()),
               QStringLiteral("2"));
-    EXPECT_EQ(first.cell(kLeft + 370, first.text(QStringLiteral("Historie A Gjenkalling Enhetspoeng (0-25)")).top()),
+    EXPECT_EQ(first.cell(column, first.text(QStringLiteral("Historie A Gjenkalling Enhetspoeng (0-25)")).top()),
               QStringLiteral("1"));
     // Field 3 is missing in the sample.
-    EXPECT_EQ(first.column(kLeft + 370)[4], QStringLiteral("-"));
+    EXPECT_EQ(first.column(column)[4], QStringLiteral("-"));
     EXPECT_NE(first.device->first(QStringLiteral("7. Visuell reproduksjon I (Valgfri)")), nullptr);
     EXPECT_NE(first.device->first(QStringLiteral("11. Tallspenn (Valgfri)")), nullptr);
 
@@ -590,13 +604,22 @@ TEST_F(PagesTest, SexAndHandednessTexts)
 TEST_F(PagesTest, DemoNormsAreNamedOnTheCoversTitleLine)
 {
     options.demoNorms = true;
-    for (bool printMode : {false, true}) {
-        const Drawn drawn = drawPage(drawCoverPage, snapshot(), 40, printMode);
-        const RecordedText& demo = drawn.text(str(StrDemoNorms));
-        EXPECT_EQ(demo.align, TextAlign::Right);
-        EXPECT_EQ(demo.anchor, QPoint(printMode ? kPrintRight : kScreenRight, 40));
-        EXPECT_EQ(demo.right(), printMode ? kPrintRight : kScreenRight);
+    const Drawn drawn = drawPage(drawCoverPage, snapshot(), 40, false);
+    const RecordedText& demo = drawn.text(str(StrDemoNorms));
+    EXPECT_EQ(demo.align, TextAlign::Right);
+    EXPECT_EQ(demo.anchor, QPoint(kScreenRight, 40));
+    EXPECT_EQ(demo.right(), kScreenRight);
+    // On paper the first sheet says it once, centred at its top, as every sheet does; the cover adds nothing.
+    EXPECT_EQ(drawPage(drawCoverPage, snapshot(), 40, true).device->first(str(StrDemoNorms)), nullptr);
+    Drawn sheet;
+    {
+        QPainter painter(sheet.device.get());
+        drawReportSheet(painter, snapshot(), 1);
     }
+    const std::vector<const RecordedText*> notices = sheet.device->find(str(StrDemoNorms));
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0]->align, TextAlign::Centre);
+    EXPECT_EQ(notices[0]->anchor.x(), kSheetLogicalWidth / 2);
     // Nothing else moves.
     const Drawn with = drawPage(drawCoverPage, snapshot(), 0, false);
     options.demoNorms = false;
