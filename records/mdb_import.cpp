@@ -1,6 +1,7 @@
 #include "records/mdb_import.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,10 +12,12 @@
 #include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <limits>
+#include <optional>
 #include <set>
 
 #include "records/export_columns.h"
@@ -23,6 +26,7 @@
 #include "store/database.h"
 #include "store/schema.h"
 #include "store/users.h"
+#include "support/terminal_text.h"
 
 namespace vendrox {
 
@@ -51,6 +55,7 @@ struct ColumnSpec
     int32_t max = std::numeric_limits<int32_t>::max();
     int maxChars = 50; // the new column's width
     int rawField = -1; // RawScore: the field's record position
+    int minChars = 0;  // a user name: what the logon dialog takes, from minChars to maxChars
 };
 
 struct TableSpec
@@ -119,7 +124,9 @@ std::vector<TableSpec> tableSpecs()
     specs.push_back(test);
 
     specs.push_back({"NAMEID", {{"RECNO", Kind::Key}, whole("IDNOW", 0)}, {0}, false});
-    specs.push_back({"SEC", {{"USERID", Kind::KeyText}, {"PASSWORD", Kind::Password, 0, 0, 255}}, {0}, false});
+    ColumnSpec userId{"USERID", Kind::KeyText, 0, 0, kCredentialMaxChars};
+    userId.minChars = kCredentialMinChars;
+    specs.push_back({"SEC", {userId, {"PASSWORD", Kind::Password, 0, 0, 255}}, {0}, false});
     return specs;
 }
 
@@ -133,12 +140,43 @@ struct Cell
 };
 using Row = std::vector<Cell>;
 
+// What the import learnt of one table while its rows went by.
 struct TableData
 {
     bool present = false;
     long oldRows = 0;
-    std::vector<Row> rows;
+    long newRows = 0;
 };
+
+// A value from the file as a message may quote it: control characters escaped, a long one cut.
+std::string shown(std::string_view text)
+{
+    constexpr size_t kShownBytes = 60;
+    if (text.size() <= kShownBytes)
+        return escapeControls(text);
+    size_t cut = kShownBytes;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
+        --cut;
+    return escapeControls(text.substr(0, cut)) + "…";
+}
+
+// A text's line breaks (CR LF, LF or CR) and tabs as one blank each: a field of the program holds one line.
+// True when something was changed.
+bool flattenLines(std::string& text)
+{
+    if (text.find_first_of("\r\n\t") == std::string::npos)
+        return false;
+    std::string flat;
+    flat.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+            ++i;
+        flat.push_back(c == '\r' || c == '\n' || c == '\t' ? ' ' : c);
+    }
+    text = std::move(flat);
+    return true;
+}
 
 bool sameName(std::string_view a, std::string_view b)
 {
@@ -230,8 +268,10 @@ std::string firstForeignCharacter(const std::string& text)
 }
 
 // Converts one value; false with the reason.
-bool convertCell(const ColumnSpec& spec, const MdbValue& value, Cell& cell, bool hashPasswords, std::string& reason)
+bool convertCell(const ColumnSpec& spec, const MdbValue& value, Cell& cell, bool hashPasswords, bool& flattened,
+                 std::string& reason)
 {
+    flattened = false;
     const std::string& column = spec.name;
     cell = Cell{};
     if (value.null) {
@@ -262,30 +302,32 @@ bool convertCell(const ColumnSpec& spec, const MdbValue& value, Cell& cell, bool
     case Kind::WholeOrZero:
     case Kind::RawScore:
         if (!parseWhole(value.text, cell.whole)) {
-            reason = column + " har «" + value.text + "», som ikke er et helt tall";
+            reason = column + " har «" + shown(value.text) + "», som ikke er et helt tall";
             return false;
         }
         if (spec.kind == Kind::RawScore ? !rawValueAccepted(spec.rawField, cell.whole)
                                         : (cell.whole < spec.min || cell.whole > spec.max)) {
-            reason = column + " har " + value.text + ", utenfor " + std::to_string(spec.min) + "-" +
+            reason = column + " har " + shown(value.text) + ", utenfor " + std::to_string(spec.min) + "-" +
                      std::to_string(spec.max) + (spec.kind == Kind::RawScore ? " (eller -99 for ikke gitt)" : "");
             return false;
         }
         return true;
     case Kind::Real:
         if (!parseReal(value.text, cell.real)) {
-            reason = column + " har «" + value.text + "», som ikke er et tall";
+            reason = column + " har «" + shown(value.text) + "», som ikke er et tall";
             return false;
         }
         if (cell.real < spec.min || cell.real > spec.max) {
-            reason = column + " har " + value.text + ", utenfor " + std::to_string(spec.min) + "-" +
+            reason = column + " har " + shown(value.text) + ", utenfor " + std::to_string(spec.min) + "-" +
                      std::to_string(spec.max);
             return false;
         }
         return true;
     case Kind::Date:
         if (!parseDate(value.text, cell.date)) {
-            reason = column + " har «" + value.text + "», som ikke er en gyldig dato";
+            // mdbtools prints a date Access cannot place (before 1900, say) as a placeholder such as
+            // "1900-01-00 00:00:00": that is not the user's date, so it is not quoted as one.
+            reason = column + ": den gamle filen har en dato som ikke kan leses";
             return false;
         }
         return true;
@@ -293,6 +335,11 @@ bool convertCell(const ColumnSpec& spec, const MdbValue& value, Cell& cell, bool
         // Any characters: the password is never shown, only compared; the hashed form fits the column.
         if (IsHashedPassword(value.text)) {
             cell.text = value.text;
+        } else if (!acceptableCredential(value.text)) {
+            // The password itself is never shown.
+            reason = column + " er ikke et passord innloggingen tar (" + std::to_string(kCredentialMinChars) + " til " +
+                     std::to_string(kCredentialMaxChars) + " tegn, ingen kontrolltegn)";
+            return false;
         } else if (hashPasswords && !HashPassword(value.text, cell.text)) {
             reason = "passordet kunne ikke gjøres om til lagringsformen (libsodium)";
             return false;
@@ -301,9 +348,24 @@ bool convertCell(const ColumnSpec& spec, const MdbValue& value, Cell& cell, bool
     case Kind::Text:
     case Kind::RequiredText:
     case Kind::KeyText: {
+        cell.text = value.text;
+        flattened = flattenLines(cell.text);
+        if (auto control = std::find_if(cell.text.begin(), cell.text.end(),
+                                        [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; });
+            control != cell.text.end()) {
+            reason = column + " har et kontrolltegn (" + escapeControls(std::string(1, *control)) + "), som feltene " +
+                     "ikke tar";
+            return false;
+        }
         std::string converted;
-        if (toCodePage1252(value.text, converted) != 0) {
-            reason = column + " har " + firstForeignCharacter(value.text) + ", som tegnsett 1252 ikke har";
+        if (toCodePage1252(cell.text, converted) != 0) {
+            reason = column + " har " + firstForeignCharacter(cell.text) + ", som tegnsett 1252 ikke har";
+            return false;
+        }
+        if (spec.minChars > 0 &&
+            (converted.size() < static_cast<size_t>(spec.minChars) || converted.size() > static_cast<size_t>(spec.maxChars))) {
+            reason = column + " har " + std::to_string(converted.size()) + " tegn; innloggingen tar " +
+                     std::to_string(spec.minChars) + " til " + std::to_string(spec.maxChars);
             return false;
         }
         if (converted.size() > static_cast<size_t>(spec.maxChars)) {
@@ -311,7 +373,6 @@ bool convertCell(const ColumnSpec& spec, const MdbValue& value, Cell& cell, bool
                      std::to_string(spec.maxChars) + " får plass";
             return false;
         }
-        cell.text = value.text;
         return true;
     }
     }
@@ -329,61 +390,94 @@ std::string rowName(const TableSpec& spec, const std::vector<int>& sourceColumn,
             continue;
         if (!name.empty())
             name += ", ";
-        name += spec.columns[k].name + " " + value.text;
+        name += spec.columns[k].name + " " + shown(value.text);
     }
     return name.empty() ? "rad " + std::to_string(rowNumber) : name;
 }
 
-bool convertTable(const TableSpec& spec, const MdbTable& table, TableData& data, bool hashPasswords,
-                  std::vector<std::string>& notes, std::string& error)
+// Converts one table's rows as they arrive from mdb-export: the header first, then row by row.
+class TableConverter
 {
-    std::vector<int> sourceColumn;
-    for (const ColumnSpec& column : spec.columns) {
-        auto found = std::find_if(table.columns.begin(), table.columns.end(),
-                                  [&](const std::string& name) { return sameName(name, column.name); });
-        if (found == table.columns.end()) {
-            error = "Tabellen " + spec.name + " i den gamle filen mangler kolonnen " + column.name + ".";
-            return false;
-        }
-        sourceColumn.push_back(static_cast<int>(found - table.columns.begin()));
-    }
-    for (const std::string& name : table.columns) {
-        if (std::none_of(spec.columns.begin(), spec.columns.end(),
-                         [&](const ColumnSpec& c) { return sameName(name, c.name); }))
-            notes.push_back("Kolonnen " + spec.name + "." + name +
-                            " finnes ikke i den nye databasen og ble ikke tatt med.");
+public:
+    TableConverter(const TableSpec& spec, TableData& data, bool hashPasswords, std::vector<std::string>& notes)
+        : m_spec(spec), m_data(data), m_hashPasswords(hashPasswords), m_notes(notes),
+          m_flattened(spec.columns.size(), 0)
+    {
     }
 
-    std::set<int32_t> wholeKeys;
-    std::set<std::string> textKeys;
-    data.present = true;
-    data.oldRows = static_cast<long>(table.rows.size());
-    data.rows.reserve(table.rows.size());
-    for (size_t r = 0; r < table.rows.size(); ++r) {
-        const std::vector<MdbValue>& source = table.rows[r];
-        Row row(spec.columns.size());
-        for (size_t c = 0; c < spec.columns.size(); ++c) {
+    bool header(const std::vector<std::string>& columns, std::string& error)
+    {
+        m_sourceColumn.clear();
+        for (const ColumnSpec& column : m_spec.columns) {
+            auto found = std::find_if(columns.begin(), columns.end(),
+                                      [&](const std::string& name) { return sameName(name, column.name); });
+            if (found == columns.end()) {
+                error = "Tabellen " + m_spec.name + " i den gamle filen mangler kolonnen " + column.name + ".";
+                return false;
+            }
+            m_sourceColumn.push_back(static_cast<int>(found - columns.begin()));
+        }
+        for (const std::string& name : columns) {
+            if (std::none_of(m_spec.columns.begin(), m_spec.columns.end(),
+                             [&](const ColumnSpec& c) { return sameName(name, c.name); }))
+                m_notes.push_back("Kolonnen " + m_spec.name + "." + shown(name) +
+                                  " finnes ikke i den nye databasen og ble ikke tatt med.");
+        }
+        m_data.present = true;
+        return true;
+    }
+
+    // Converts source into row; false with the message naming table, row and reason.
+    bool convert(const std::vector<MdbValue>& source, Row& row, std::string& error)
+    {
+        ++m_data.oldRows;
+        row.assign(m_spec.columns.size(), Cell{});
+        for (size_t c = 0; c < m_spec.columns.size(); ++c) {
+            const ColumnSpec& column = m_spec.columns[c];
             std::string reason;
-            bool ok = convertCell(spec.columns[c], source[static_cast<size_t>(sourceColumn[c])], row[c], hashPasswords,
-                                  reason);
-            if (ok && spec.columns[c].kind == Kind::Key && !wholeKeys.insert(row[c].whole).second) {
-                reason = spec.columns[c].name + " finnes mer enn én gang";
+            bool flattened = false;
+            bool ok = convertCell(column, source[static_cast<size_t>(m_sourceColumn[c])], row[c], m_hashPasswords,
+                                  flattened, reason);
+            if (ok && column.kind == Kind::Key && !m_wholeKeys.insert(row[c].whole).second) {
+                reason = column.name + " finnes mer enn én gang";
                 ok = false;
             }
-            if (ok && spec.columns[c].kind == Kind::KeyText && !textKeys.insert(row[c].text).second) {
-                reason = spec.columns[c].name + " finnes mer enn én gang";
+            if (ok && column.kind == Kind::KeyText && !m_textKeys.insert(row[c].text).second) {
+                reason = column.name + " finnes mer enn én gang";
                 ok = false;
             }
             if (!ok) {
-                error =
-                    "Tabellen " + spec.name + ", " + rowName(spec, sourceColumn, source, r + 1) + ": " + reason + ".";
+                error = "Tabellen " + m_spec.name + ", " +
+                        rowName(m_spec, m_sourceColumn, source, static_cast<size_t>(m_data.oldRows)) + ": " + reason +
+                        ".";
                 return false;
             }
+            m_flattened[c] += flattened ? 1 : 0;
         }
-        data.rows.push_back(std::move(row));
+        ++m_data.newRows;
+        return true;
     }
-    return true;
-}
+
+    // The texts whose line breaks or tabs became blanks, column by column.
+    void noteFlattened() const
+    {
+        for (size_t c = 0; c < m_spec.columns.size(); ++c)
+            if (m_flattened[c] > 0)
+                m_notes.push_back(std::to_string(m_flattened[c]) + " tekst(er) i " + m_spec.name + "." +
+                                  m_spec.columns[c].name +
+                                  " hadde linjeskift eller tabulator; hvert av dem ble ett mellomrom.");
+    }
+
+private:
+    const TableSpec& m_spec;
+    TableData& m_data;
+    bool m_hashPasswords;
+    std::vector<std::string>& m_notes;
+    std::vector<long> m_flattened;
+    std::vector<int> m_sourceColumn;
+    std::set<int32_t> m_wholeKeys;
+    std::set<std::string> m_textKeys;
+};
 
 // A prepared INSERT of one table whose parameters are bound once to buffers that each row fills.
 class RowWriter
@@ -512,28 +606,51 @@ bool renameNoReplace(const std::string& from, const std::string& to)
     return true;
 }
 
-// Writes every converted table into the new database at path (which holds the empty schema).
-bool writeTables(Database& db, const std::vector<TableSpec>& specs, const std::vector<TableData>& data, int32_t idNow,
-                 bool hasNorms)
+// The temporary database of an import under way, removed by SIGINT or SIGTERM (Ctrl-C, a shutdown) before the
+// process ends as the signal would end it. The handler uses only unlink and the paths laid out in advance.
+class SignalCleanup
 {
-    if (!writeDatabaseInfo(db, kInfoNormSource, hasNorms ? kNormSourceReal : kNormSourceNone))
-        return false;
-    Transaction transaction(db);
-    if (!transaction.active())
-        return false;
-    for (size_t t = 0; t < specs.size(); ++t) {
-        if (specs[t].name == "NAMEID")
-            continue; // the new database has its one row already; only IDNOW is set below
-        RowWriter writer(db, specs[t]);
-        for (const Row& row : data[t].rows)
-            if (!writer.write(row))
-                return false;
+public:
+    explicit SignalCleanup(const std::string& path)
+    {
+        int i = 0;
+        for (const char* suffix : {"", "-journal", "-wal", "-shm"}) {
+            const std::string full = path + suffix;
+            std::snprintf(s_paths[i++], sizeof s_paths[0], "%s", full.c_str());
+        }
+        s_armed = full(path);
+        struct sigaction action
+        {
+        };
+        action.sa_handler = &SignalCleanup::onSignal;
+        sigemptyset(&action.sa_mask);
+        for (size_t k = 0; k < std::size(kSignals); ++k)
+            ::sigaction(kSignals[k], &action, &m_previous[k]);
     }
-    Statement counter(db);
-    if (!counter.bindInt(1, idNow) || !counter.execDirect("UPDATE NAMEID SET IDNOW = ? WHERE RECNO = 1"))
-        return false;
-    return transaction.commit();
-}
+    ~SignalCleanup()
+    {
+        for (size_t k = 0; k < std::size(kSignals); ++k)
+            ::sigaction(kSignals[k], &m_previous[k], nullptr);
+        s_armed = 0;
+    }
+    SignalCleanup(const SignalCleanup&) = delete;
+    SignalCleanup& operator=(const SignalCleanup&) = delete;
+
+private:
+    static constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
+    static bool full(const std::string& path) { return path.size() + 9 < sizeof s_paths[0]; }
+    static void onSignal(int signal)
+    {
+        if (s_armed)
+            for (const char* path : s_paths)
+                ::unlink(path);
+        ::signal(signal, SIG_DFL);
+        ::raise(signal);
+    }
+    static inline char s_paths[4][4096] = {};
+    static inline volatile std::sig_atomic_t s_armed = 0;
+    struct sigaction m_previous[std::size(kSignals)] = {};
+};
 
 } // namespace
 
@@ -556,17 +673,79 @@ bool ImportMdb(const MdbImportOptions& options, Messenger& messenger, MdbImportR
     if (!options.dryRun && ::lstat(options.targetPath.c_str(), &info) == 0)
         return fail("Filen finnes fra før og blir ikke endret: " + options.targetPath);
 
-    // Read and check everything before anything is written.
     // An absolute path: a file name beginning with '-' is never read as an option of the tools.
-    const MdbReader reader(std::filesystem::absolute(options.sourcePath).string(), options.toolsFolder);
+    const MdbReader reader(std::filesystem::absolute(options.sourcePath).string(), options.toolsFolder, options.limits);
     std::string error;
     std::vector<std::string> tables;
     std::string schema;
     if (!reader.toolsAvailable(error) || !reader.listTables(tables, error) || !reader.readSchema(schema, error))
-        return fail(error + nothing);
+        return fail(error + (error.ends_with('.') ? "" : ".") + nothing);
 
     const std::vector<TableSpec> specs = tableSpecs();
+    if (std::none_of(specs.begin(), specs.end(), [&](const TableSpec& spec) {
+            return std::any_of(tables.begin(), tables.end(),
+                               [&](const std::string& name) { return sameName(name, spec.name); });
+        })) {
+        std::string found;
+        constexpr size_t kListed = 40;
+        for (size_t i = 0; i < tables.size() && i < kListed; ++i)
+            found += (i ? ", " : "") + shown(tables[i]);
+        if (tables.size() > kListed)
+            found += " og " + std::to_string(tables.size() - kListed) + " til";
+        std::string expected;
+        for (const TableSpec& spec : specs)
+            expected += (expected.empty() ? "" : ", ") + spec.name;
+        return fail("Filen " + shown(options.sourcePath) +
+                    " er ikke databasen til det gamle programmet: den har ingen av tabellene " + expected + ". " +
+                    (tables.empty() ? std::string("Den har ingen tabeller.") : "Tabellene i filen: " + found + ".") +
+                    nothing);
+    }
+
+    // Rows are written as they are read, into a new owner-only file beside the target inside one transaction; the
+    // file becomes the target only when every row has been read and checked, and is removed otherwise (also when
+    // the import is stopped by Ctrl-C).
+    std::string temporary;
+    std::optional<SignalCleanup> cleanup;
+    std::optional<Database> db;
+    std::optional<Transaction> transaction;
+    auto abandon = [&](const std::string& text) {
+        transaction.reset();
+        if (db) {
+            db->CloseDatabase();
+            db.reset();
+        }
+        if (!temporary.empty())
+            removeDatabaseFiles(temporary);
+        return fail(text);
+    };
+    if (!options.dryRun) {
+        temporary = options.targetPath + ".import-XXXXXX";
+        const int fd = ::mkstemp(temporary.data());
+        if (fd < 0)
+            return fail("Den nye databasen kunne ikke opprettes ved " + options.targetPath + ": " +
+                        systemError(errno) + "." + nothing);
+        cleanup.emplace(temporary);
+        ::close(fd);
+        db.emplace(messenger);
+        ConnectionSettings settings = ConnectionSettings::forSqliteFile(temporary);
+        settings.sqliteDriver = options.sqliteDriver;
+        Database::OpenOptions open;
+        open.verifyTables = false;
+        if (!db->OpenDatabase(settings, open) || !CreateSchema(*db))
+            return abandon("Den nye databasen kunne ikke skrives." + nothing);
+        transaction.emplace(*db);
+        if (!transaction->active())
+            return abandon("Den nye databasen kunne ikke skrives." + nothing);
+    }
+
     std::vector<TableData> data(specs.size());
+    // Person numbers: the counter goes on from the last one given out, and never below a number in use, so that a
+    // new person never lands on an old person's (or an old raw score row's) number.
+    int32_t idNow = 0;
+    int32_t highestId = 0;
+    long normRows = 0;
+    std::set<int32_t> personIds;
+    long orphans = 0;
     for (size_t t = 0; t < specs.size(); ++t) {
         const TableSpec& spec = specs[t];
         auto found = std::find_if(tables.begin(), tables.end(),
@@ -576,14 +755,13 @@ bool ImportMdb(const MdbImportOptions& options, Messenger& messenger, MdbImportR
             continue;
         }
         std::vector<MdbColumn> columns;
-        MdbTable table;
-        if (!parseMdbSchema(schema, *found, columns, error) || !reader.exportTable(*found, table, error))
-            return fail("Tabellen " + spec.name + " kunne ikke leses: " + error + "." + nothing);
+        if (!parseMdbSchema(schema, *found, columns, error))
+            return abandon("Tabellen " + spec.name + " kunne ikke leses: " + error + "." + nothing);
         for (const ColumnSpec& column : spec.columns) {
             auto described = std::find_if(columns.begin(), columns.end(),
                                           [&](const MdbColumn& c) { return sameName(c.name, column.name); });
             if (described == columns.end())
-                continue; // convertTable names the missing column
+                continue; // the converter names the missing column
             const MdbTypeKind kind = mdbTypeKind(described->type);
             const bool textual = column.kind == Kind::Text || column.kind == Kind::RequiredText ||
                                  column.kind == Kind::KeyText || column.kind == Kind::Password;
@@ -591,42 +769,48 @@ bool ImportMdb(const MdbImportOptions& options, Messenger& messenger, MdbImportR
                                          : column.kind == Kind::Date ? MdbTypeKind::Date
                                                                      : MdbTypeKind::Number;
             if (kind != expected)
-                return fail("Tabellen " + spec.name + ": kolonnen " + column.name + " har typen " + described->type +
-                            " i den gamle filen, som ikke kan gjøres om." + nothing);
+                return abandon("Tabellen " + spec.name + ": kolonnen " + column.name + " har typen " +
+                               shown(described->type) + " i den gamle filen, som ikke kan gjøres om." + nothing);
         }
-        if (!convertTable(spec, table, data[t], !options.dryRun, report.notes, error))
-            return fail(error + nothing);
+
+        TableConverter converter(spec, data[t], !options.dryRun, report.notes);
+        // The counter's row is not written: the new database has its one row already; only IDNOW is set below.
+        std::optional<RowWriter> writer;
+        if (db && spec.name != "NAMEID")
+            writer.emplace(*db, spec);
+        std::string rowError; // a row that cannot be converted, as the message shows it whole
+        Row row;
+        const bool read = reader.exportTable(
+            *found, [&](const std::vector<std::string>& header, std::string&) { return converter.header(header, rowError); },
+            [&](std::vector<MdbValue>& source, std::string&) {
+                if (!converter.convert(source, row, rowError))
+                    return false;
+                if (spec.name == "TESTPERSON" || spec.name == "TESTDATA")
+                    highestId = std::max(highestId, row[0].whole);
+                if (spec.name == "TESTPERSON")
+                    personIds.insert(row[0].whole);
+                if (spec.name == "TESTDATA" && personIds.count(row[0].whole) == 0)
+                    ++orphans;
+                if (spec.name == "NAMEID" && row[0].whole == 1)
+                    idNow = row[1].whole;
+                if (writer && !writer->write(row)) {
+                    rowError = "Den nye databasen kunne ikke skrives.";
+                    return false;
+                }
+                return true;
+            },
+            error);
+        if (!rowError.empty())
+            return abandon(rowError + nothing);
+        if (!read)
+            return abandon("Tabellen " + spec.name + " kunne ikke leses: " + error + "." + nothing);
+        converter.noteFlattened();
+        if (spec.norms && (spec.name == "NORMER" || spec.name == "INDEX_NORMER"))
+            normRows += data[t].newRows;
     }
 
-    // Person numbers: the counter goes on from the last one given out, and never below a number in use, so that a
-    // new person never lands on an old person's (or an old raw score row's) number.
-    int32_t idNow = 0;
-    int32_t highestId = 0;
-    long normRows = 0;
-    for (size_t t = 0; t < specs.size(); ++t) {
-        const TableSpec& spec = specs[t];
-        if (spec.norms && (spec.name == "NORMER" || spec.name == "INDEX_NORMER"))
-            normRows += static_cast<long>(data[t].rows.size());
-        if (spec.name == "TESTPERSON" || spec.name == "TESTDATA")
-            for (const Row& row : data[t].rows)
-                highestId = std::max(highestId, row[0].whole);
-        if (spec.name == "NAMEID")
-            for (const Row& row : data[t].rows)
-                if (row[0].whole == 1)
-                    idNow = row[1].whole;
-    }
     // Raw scores without a person come over as they are (the old program could leave them behind when deleting a
-    // person failed halfway); the counter above keeps new persons off their numbers.
-    std::set<int32_t> personIds;
-    long orphans = 0;
-    for (size_t t = 0; t < specs.size(); ++t)
-        if (specs[t].name == "TESTPERSON")
-            for (const Row& row : data[t].rows)
-                personIds.insert(row[0].whole);
-    for (size_t t = 0; t < specs.size(); ++t)
-        if (specs[t].name == "TESTDATA")
-            for (const Row& row : data[t].rows)
-                orphans += personIds.count(row[0].whole) == 0 ? 1 : 0;
+    // person failed halfway); the counter keeps new persons off their numbers.
     if (orphans > 0)
         report.notes.push_back(std::to_string(orphans) +
                                " rad(er) i TESTDATA hører ikke til noen person i TESTPERSON; de "
@@ -643,11 +827,11 @@ bool ImportMdb(const MdbImportOptions& options, Messenger& messenger, MdbImportR
                                "ikke skåres før normene er på plass.");
     bool hasUsers = false;
     for (size_t t = 0; t < specs.size(); ++t) {
-        MdbTableCount count{specs[t].name, data[t].present, data[t].oldRows, static_cast<long>(data[t].rows.size())};
+        MdbTableCount count{specs[t].name, data[t].present, data[t].oldRows, data[t].newRows};
         if (specs[t].name == "NAMEID")
             count.newRows = 1;
         if (specs[t].name == "SEC")
-            hasUsers = !data[t].rows.empty();
+            hasUsers = data[t].newRows > 0;
         report.counts.push_back(count);
     }
     if (!hasUsers)
@@ -655,34 +839,20 @@ bool ImportMdb(const MdbImportOptions& options, Messenger& messenger, MdbImportR
     if (options.dryRun)
         return true;
 
-    // Written into a new owner-only file beside the target, which becomes the target only when complete.
-    std::string temporary = options.targetPath + ".import-XXXXXX";
-    const int fd = ::mkstemp(temporary.data());
-    if (fd < 0)
-        return fail("Den nye databasen kunne ikke opprettes ved " + options.targetPath + ": " + systemError(errno) +
-                    "." + nothing);
-    ::close(fd);
-
-    bool written = false;
     {
-        Database db(messenger);
-        ConnectionSettings settings = ConnectionSettings::forSqliteFile(temporary);
-        settings.sqliteDriver = options.sqliteDriver;
-        Database::OpenOptions open;
-        open.verifyTables = false;
-        written =
-            db.OpenDatabase(settings, open) && CreateSchema(db) && writeTables(db, specs, data, idNow, report.hasNorms);
-        db.CloseDatabase();
+        Statement counter(*db);
+        if (!counter.bindInt(1, idNow) || !counter.execDirect("UPDATE NAMEID SET IDNOW = ? WHERE RECNO = 1") ||
+            !writeDatabaseInfo(*db, kInfoNormSource, report.hasNorms ? kNormSourceReal : kNormSourceNone) ||
+            !transaction->commit())
+            return abandon("Den nye databasen kunne ikke skrives." + nothing);
     }
-    if (!written) {
-        removeDatabaseFiles(temporary);
-        return fail("Den nye databasen kunne ikke skrives." + nothing);
-    }
+    transaction.reset();
+    db->CloseDatabase();
+    db.reset();
     if (!renameNoReplace(temporary, options.targetPath)) {
         const int renameError = errno;
-        removeDatabaseFiles(temporary);
-        return fail("Den nye databasen kunne ikke få navnet " + options.targetPath + ": " + systemError(renameError) +
-                    "." + nothing);
+        return abandon("Den nye databasen kunne ikke få navnet " + options.targetPath + ": " +
+                       systemError(renameError) + "." + nothing);
     }
     return true;
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "records/mdb_reader.h"
 #include "support/messenger.h"
 
 namespace vendrox {
@@ -16,6 +17,7 @@ struct MdbImportOptions
     std::string toolsFolder; // where the mdbtools commands are; empty: the PATH
     std::string sqliteDriver = "SQLite3";
     bool dryRun = false; // read and check everything, write nothing
+    MdbLimits limits;    // how much of the file's tables the import takes before it stops
 };
 
 // The rows of one table, in the old file and in the new database.
@@ -34,8 +36,9 @@ struct MdbImportReport
     bool hasNorms = false;
 };
 
-// Reads every table of the old file, checks every row, and writes them into a new database beside the target that
-// is renamed to the target only when complete (never over an existing file). A row that cannot be converted stops
+// Reads every table of the old file row by row, checks every row, and writes them into a new database beside the
+// target that is renamed to the target only when complete (never over an existing file); a file with none of the
+// old program's tables is refused. A row that cannot be converted stops
 // the import with the table, the row's key and the reason (shown through messenger) and leaves nothing behind.
 // True when the import (or the dry run) went through; report then holds the counts and notes.
 bool ImportMdb(const MdbImportOptions& options, Messenger& messenger, MdbImportReport& report);

@@ -5,6 +5,12 @@
 #include <QProcessEnvironment>
 #include <QStandardPaths>
 #include <QStringList>
+#include <QDeadlineTimer>
+
+#include <algorithm>
+#include <cctype>
+
+#include "support/terminal_text.h"
 
 namespace vendrox {
 
@@ -12,10 +18,24 @@ namespace {
 
 constexpr const char* kTools[] = {"mdb-tables", "mdb-schema", "mdb-export"};
 
-std::string firstLine(const std::string& text)
+// Every line of a tool's error output, trimmed, in one message; control characters escaped.
+std::string wholeMessage(const std::string& text)
 {
-    const size_t end = text.find('\n');
-    return end == std::string::npos ? text : text.substr(0, end);
+    std::string message;
+    for (size_t start = 0; start < text.size();) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        std::string_view line(text.data() + start, end - start);
+        while (!line.empty() && std::isspace(static_cast<unsigned char>(line.front())))
+            line.remove_prefix(1);
+        while (!line.empty() && std::isspace(static_cast<unsigned char>(line.back())))
+            line.remove_suffix(1);
+        if (!line.empty())
+            message += (message.empty() ? "" : " / ") + escapeControls(line);
+        start = end + 1;
+    }
+    return message;
 }
 
 } // namespace
@@ -23,7 +43,8 @@ std::string firstLine(const std::string& text)
 MdbTypeKind mdbTypeKind(std::string_view accessType)
 {
     const std::string_view base = accessType.substr(0, accessType.find(" ("));
-    for (std::string_view number : {"Byte", "Integer", "Long Integer", "Single", "Double", "Numeric", "Currency"})
+    for (std::string_view number : {"Byte", "Integer", "Long Integer", "Single", "Double", "Numeric", "Currency",
+                                     "Boolean"})
         if (base == number)
             return MdbTypeKind::Number;
     if (base == "Text" || base == "Memo/Hyperlink" || base == "Memo")
@@ -33,75 +54,187 @@ MdbTypeKind mdbTypeKind(std::string_view accessType)
     return MdbTypeKind::Other;
 }
 
-bool parseMdbExport(std::string_view csv, MdbTable& table, std::string& error)
+MdbExportParser::MdbExportParser(HeaderHandler onHeader, RowHandler onRow, const MdbLimits& limits)
+    : m_onHeader(std::move(onHeader)), m_onRow(std::move(onRow)), m_limits(limits)
 {
-    table = MdbTable{};
-    const size_t headerEnd = csv.find('\n');
-    if (headerEnd == std::string_view::npos || headerEnd == 0) {
-        error = "mdb-export ga ingen kolonneliste";
+}
+
+bool MdbExportParser::fieldTooLong(std::string& error) const
+{
+    if (m_field.size() <= m_limits.maxFieldBytes)
+        return false;
+    error = (m_state == State::Header ? std::string("kolonnelisten") : "en verdi i rad " + std::to_string(m_rows + 1)) +
+            " er lengre enn " + std::to_string(m_limits.maxFieldBytes) + " byte, mer enn importen tar";
+    return true;
+}
+
+bool MdbExportParser::endField(std::string& error)
+{
+    MdbValue value;
+    if (m_quoted) {
+        value.text = std::move(m_field);
+    } else {
+        value.null = m_field.empty() || m_field == kMdbNullMarker;
+        if (!value.null)
+            value.text = std::move(m_field);
+    }
+    m_field.clear();
+    m_quoted = false;
+    m_row.push_back(std::move(value));
+    m_state = State::FieldStart;
+    if (m_row.size() > m_columns.size() + 1) {
+        // A row far longer than the header is refused before it grows any further.
+        error = "rad " + std::to_string(m_rows + 1) + " har flere verdier enn de " + std::to_string(m_columns.size()) +
+                " kolonnene";
         return false;
     }
-    std::string_view header = csv.substr(0, headerEnd);
-    for (size_t start = 0;;) {
-        const size_t comma = header.find(',', start);
-        table.columns.emplace_back(header.substr(start, comma - start));
-        if (comma == std::string_view::npos)
-            break;
-        start = comma + 1;
-    }
+    return true;
+}
 
-    std::vector<MdbValue> row;
-    size_t pos = headerEnd + 1;
-    while (pos < csv.size()) {
-        MdbValue value;
-        if (csv[pos] == '"') {
-            // A quoted text or date: runs to the next lone quote; "" stands for one quote; newlines belong to it.
-            ++pos;
-            for (;;) {
-                const size_t quote = csv.find('"', pos);
-                if (quote == std::string_view::npos) {
-                    error = "en tekst i rad " + std::to_string(table.rows.size() + 1) + " slutter ikke";
-                    return false;
-                }
-                value.text.append(csv.substr(pos, quote - pos));
-                pos = quote + 1;
-                if (pos < csv.size() && csv[pos] == '"') {
-                    value.text.push_back('"');
-                    ++pos;
-                } else {
+bool MdbExportParser::endRow(std::string& error)
+{
+    if (m_row.size() != m_columns.size()) {
+        error = "rad " + std::to_string(m_rows + 1) + " har " + std::to_string(m_row.size()) + " verdier, ventet " +
+                std::to_string(m_columns.size());
+        return false;
+    }
+    if (m_rows >= m_limits.maxRows) {
+        error = "tabellen har flere enn " + std::to_string(m_limits.maxRows) + " rader, mer enn importen tar";
+        return false;
+    }
+    ++m_rows;
+    if (!m_onRow(m_row, error))
+        return false;
+    m_row.clear();
+    return true;
+}
+
+bool MdbExportParser::feed(std::string_view chunk, std::string& error)
+{
+    size_t pos = 0;
+    while (pos < chunk.size()) {
+        const char c = chunk[pos];
+        switch (m_state) {
+        case State::Header: {
+            const size_t end = chunk.find('\n', pos);
+            m_field.append(chunk.substr(pos, end - pos));
+            if (fieldTooLong(error))
+                return false;
+            if (end == std::string_view::npos)
+                return true;
+            pos = end + 1;
+            if (m_field.empty()) {
+                error = "mdb-export ga ingen kolonneliste";
+                return false;
+            }
+            std::string_view header = m_field;
+            for (size_t start = 0;;) {
+                const size_t comma = header.find(',', start);
+                m_columns.emplace_back(header.substr(start, comma - start));
+                if (comma == std::string_view::npos)
                     break;
-                }
+                start = comma + 1;
             }
-        } else {
-            const size_t end = csv.find_first_of(",\n", pos);
-            const std::string_view raw = csv.substr(pos, end - pos);
-            value.null = raw.empty() || raw == kMdbNullMarker;
-            if (!value.null)
-                value.text.assign(raw);
-            pos = end == std::string_view::npos ? csv.size() : end;
+            m_field.clear();
+            m_state = State::FieldStart;
+            if (!m_onHeader(m_columns, error))
+                return false;
+            continue;
         }
-        row.push_back(std::move(value));
-        if (pos >= csv.size() || csv[pos] == '\n') {
-            if (row.size() != table.columns.size()) {
-                error = "rad " + std::to_string(table.rows.size() + 1) + " har " + std::to_string(row.size()) +
-                        " verdier, ventet " + std::to_string(table.columns.size());
+        case State::FieldStart:
+            ++pos;
+            if (c == '"') {
+                m_quoted = true;
+                m_state = State::Quoted;
+            } else if (c == ',') {
+                if (!endField(error))
+                    return false;
+            } else if (c == '\n') {
+                if (!endField(error) || !endRow(error))
+                    return false;
+            } else {
+                m_field.push_back(c);
+                m_state = State::Unquoted;
+            }
+            continue;
+        case State::Unquoted: {
+            const size_t end = chunk.find_first_of(",\n", pos);
+            m_field.append(chunk.substr(pos, end - pos));
+            if (fieldTooLong(error))
+                return false;
+            if (end == std::string_view::npos)
+                return true;
+            pos = end + 1;
+            if (!endField(error) || (chunk[end] == '\n' && !endRow(error)))
+                return false;
+            continue;
+        }
+        case State::Quoted: {
+            // Runs to the next quote; line breaks belong to the value.
+            const size_t quote = chunk.find('"', pos);
+            m_field.append(chunk.substr(pos, quote - pos));
+            if (fieldTooLong(error))
+                return false;
+            if (quote == std::string_view::npos)
+                return true;
+            pos = quote + 1;
+            m_state = State::QuoteInQuoted;
+            continue;
+        }
+        case State::QuoteInQuoted:
+            ++pos;
+            if (c == '"') {
+                m_field.push_back('"'); // "" stands for one quote
+                m_state = State::Quoted;
+            } else if (c == ',') {
+                if (!endField(error))
+                    return false;
+            } else if (c == '\n') {
+                if (!endField(error) || !endRow(error))
+                    return false;
+            } else {
+                error = "tegn etter en tekst i anførselstegn i rad " + std::to_string(m_rows + 1);
                 return false;
             }
-            table.rows.push_back(std::move(row));
-            row.clear();
-            if (pos >= csv.size()) {
-                error = "utdata fra mdb-export slutter midt i en rad";
-                return false;
-            }
-            ++pos;
-        } else if (csv[pos] == ',') {
-            ++pos;
-        } else {
-            error = "tegn etter en tekst i anførselstegn i rad " + std::to_string(table.rows.size() + 1);
-            return false;
+            continue;
         }
     }
     return true;
+}
+
+bool MdbExportParser::finish(std::string& error)
+{
+    switch (m_state) {
+    case State::Header:
+        error = "mdb-export ga ingen kolonneliste";
+        return false;
+    case State::FieldStart:
+        if (m_row.empty())
+            return true;
+        break;
+    case State::Quoted:
+        error = "en tekst i rad " + std::to_string(m_rows + 1) + " slutter ikke";
+        return false;
+    default:
+        break;
+    }
+    error = "utdata fra mdb-export slutter midt i en rad";
+    return false;
+}
+
+bool parseMdbExport(std::string_view csv, MdbTable& table, std::string& error)
+{
+    table = MdbTable{};
+    MdbExportParser parser(
+        [&](const std::vector<std::string>& columns, std::string&) {
+            table.columns = columns;
+            return true;
+        },
+        [&](std::vector<MdbValue>& row, std::string&) {
+            table.rows.push_back(std::move(row));
+            return true;
+        });
+    return parser.feed(csv, error) && parser.finish(error);
 }
 
 bool parseMdbSchema(std::string_view schema, const std::string& table, std::vector<MdbColumn>& columns,
@@ -111,7 +244,7 @@ bool parseMdbSchema(std::string_view schema, const std::string& table, std::vect
     const std::string create = "CREATE TABLE [" + table + "]";
     size_t pos = schema.find(create);
     if (pos == std::string_view::npos) {
-        error = "mdb-schema beskrev ikke tabellen " + table;
+        error = "mdb-schema beskrev ikke tabellen " + escapeControls(table);
         return false;
     }
     pos = schema.find('\n', pos);
@@ -141,14 +274,14 @@ bool parseMdbSchema(std::string_view schema, const std::string& table, std::vect
         columns.push_back({std::string(line.substr(first + 1, close - first - 1)), std::string(type)});
     }
     if (columns.empty()) {
-        error = "mdb-schema viste ingen kolonner i tabellen " + table;
+        error = "mdb-schema viste ingen kolonner i tabellen " + escapeControls(table);
         return false;
     }
     return true;
 }
 
-MdbReader::MdbReader(std::string mdbPath, std::string toolsFolder)
-    : m_mdbPath(std::move(mdbPath)), m_toolsFolder(std::move(toolsFolder))
+MdbReader::MdbReader(std::string mdbPath, std::string toolsFolder, MdbLimits limits)
+    : m_mdbPath(std::move(mdbPath)), m_toolsFolder(std::move(toolsFolder)), m_limits(limits)
 {
 }
 
@@ -172,7 +305,8 @@ bool MdbReader::toolsAvailable(std::string& error) const
     return true;
 }
 
-bool MdbReader::run(const char* tool, const std::vector<std::string>& args, std::string& out, std::string& error) const
+bool MdbReader::run(const char* tool, const std::vector<std::string>& args,
+                    const std::function<bool(std::string_view, std::string&)>& sink, std::string& error) const
 {
     const std::string program = toolPath(tool);
     if (program.empty()) {
@@ -196,20 +330,76 @@ bool MdbReader::run(const char* tool, const std::vector<std::string>& args, std:
         return false;
     }
     process.closeWriteChannel();
-    process.waitForFinished(-1);
-    out = process.readAllStandardOutput().toStdString();
+
+    // The output is handed on as it arrives, so that a large table is never held whole; the error output is kept
+    // up to a bound.
+    constexpr qint64 kErrorBytes = 8192;
+    std::string errors;
+    auto takeErrors = [&] {
+        const QByteArray more = process.readAllStandardError();
+        if (errors.size() < kErrorBytes)
+            errors.append(more.constData(), static_cast<size_t>(std::min<qint64>(more.size(), kErrorBytes)));
+    };
+    const QDeadlineTimer deadline(std::chrono::seconds(m_limits.maxSeconds));
+    std::string stopped;
+    bool timedOut = false;
+    for (;;) {
+        const QByteArray chunk = process.readAllStandardOutput();
+        takeErrors();
+        if (!chunk.isEmpty() && !sink(std::string_view(chunk.constData(), static_cast<size_t>(chunk.size())), stopped))
+            break;
+        if (process.state() == QProcess::NotRunning && process.bytesAvailable() == 0)
+            break;
+        if (deadline.hasExpired()) {
+            timedOut = true;
+            break;
+        }
+        process.waitForReadyRead(static_cast<int>(std::min<qint64>(deadline.remainingTime(), 1000)));
+    }
+    if (process.state() != QProcess::NotRunning) {
+        process.kill();
+        process.waitForFinished(5000);
+    }
+    if (timedOut) {
+        error = std::string(tool) + " ble stoppet etter " + std::to_string(m_limits.maxSeconds) +
+                " sekunder uten å bli ferdig";
+        return false;
+    }
+    if (!stopped.empty()) {
+        error = stopped;
+        return false;
+    }
+    takeErrors();
     if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
-        const std::string message = firstLine(process.readAllStandardError().toStdString());
+        const std::string message = wholeMessage(errors);
         error = std::string(tool) + " feilet" + (message.empty() ? std::string() : ": " + message);
         return false;
     }
     return true;
 }
 
+bool MdbReader::runListing(const char* tool, const std::vector<std::string>& args, std::string& out,
+                           std::string& error) const
+{
+    out.clear();
+    return run(
+        tool, args,
+        [&](std::string_view chunk, std::string& stop) {
+            if (out.size() + chunk.size() > m_limits.maxListingBytes) {
+                stop = std::string(tool) + " skrev mer enn " + std::to_string(m_limits.maxListingBytes) +
+                       " byte, mer enn importen tar";
+                return false;
+            }
+            out.append(chunk);
+            return true;
+        },
+        error);
+}
+
 bool MdbReader::listTables(std::vector<std::string>& tables, std::string& error) const
 {
     std::string out;
-    if (!run("mdb-tables", {"-1", m_mdbPath}, out, error))
+    if (!runListing("mdb-tables", {"-1", m_mdbPath}, out, error))
         return false;
     tables.clear();
     for (size_t start = 0; start < out.size();) {
@@ -228,22 +418,23 @@ bool MdbReader::listTables(std::vector<std::string>& tables, std::string& error)
 
 bool MdbReader::readSchema(std::string& schema, std::string& error) const
 {
-    return run("mdb-schema", {"--no-indexes", "--no-relations", m_mdbPath, "access"}, schema, error);
+    return runListing("mdb-schema", {"--no-indexes", "--no-relations", m_mdbPath, "access"}, schema, error);
 }
 
-bool MdbReader::exportTable(const std::string& table, MdbTable& out, std::string& error) const
+bool MdbReader::exportTable(const std::string& table, const MdbExportParser::HeaderHandler& onHeader,
+                            const MdbExportParser::RowHandler& onRow, std::string& error) const
 {
-    std::string csv;
-    if (!run("mdb-export",
-             {"-D", "%Y-%m-%d", "-T", "%Y-%m-%d %H:%M:%S", "-0", std::string(kMdbNullMarker), "-b", "strip", m_mdbPath,
-              table},
-             csv, error))
-        return false;
-    if (!parseMdbExport(csv, out, error)) {
-        error = "tabellen " + table + ": " + error;
-        return false;
-    }
-    return true;
+    MdbExportParser parser(onHeader, onRow, m_limits);
+    std::string parseError;
+    const bool ran = run(
+        "mdb-export",
+        {"-D", "%Y-%m-%d", "-T", "%Y-%m-%d %H:%M:%S", "-0", std::string(kMdbNullMarker), "-b", "strip", m_mdbPath,
+         table},
+        [&](std::string_view chunk, std::string& stop) { return parser.feed(chunk, stop); }, error);
+    if (ran && parser.finish(error))
+        return true;
+    error = "tabellen " + escapeControls(table) + ": " + error;
+    return false;
 }
 
 } // namespace vendrox

@@ -2,6 +2,7 @@
 // mdb-schema, mdb-export). Plain text in, plain values out; no database of ours is touched here.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,8 +43,57 @@ MdbTypeKind mdbTypeKind(std::string_view accessType);
 // The NULL marker asked of mdb-export; never quoted, while every non-empty text and every date is.
 inline constexpr std::string_view kMdbNullMarker = "NULL";
 
-// Parses mdb-export's CSV (header line, comma, texts and dates in double quotes with quotes doubled, newlines kept
-// inside quotes, the NULL marker unquoted). False with error on text that is not in that form.
+// How much the import takes from the mdbtools commands before it stops with a message: a file that is not what it
+// claims (or a practice far larger than any the old program kept) never fills the memory or waits for ever.
+struct MdbLimits
+{
+    long maxRows = 100000;              // rows of one table
+    size_t maxFieldBytes = 65536;       // one value (or the header line)
+    size_t maxListingBytes = 16 << 20;  // the output of mdb-tables and mdb-schema
+    int maxSeconds = 300;               // one command's run
+};
+
+// Reads mdb-export's CSV as it arrives (header line, comma, texts and dates in double quotes with quotes doubled,
+// line breaks kept inside quotes, the NULL marker unquoted): the header goes to onHeader, each row to onRow as soon
+// as it is complete; either may answer false (with error) to stop. No more than one row is held at a time.
+class MdbExportParser
+{
+public:
+    using HeaderHandler = std::function<bool(const std::vector<std::string>& columns, std::string& error)>;
+    using RowHandler = std::function<bool(std::vector<MdbValue>& row, std::string& error)>;
+
+    MdbExportParser(HeaderHandler onHeader, RowHandler onRow, const MdbLimits& limits = {});
+    // False with error on text that is not in that form, a limit passed, or a handler that said stop.
+    bool feed(std::string_view chunk, std::string& error);
+    // The end of the output: false when it stops inside a row (or there was no header).
+    bool finish(std::string& error);
+    long rows() const { return m_rows; }
+
+private:
+    enum class State
+    {
+        Header,
+        FieldStart,
+        Unquoted,
+        Quoted,
+        QuoteInQuoted, // a quote inside a quoted value: the end of it, or the first of two
+    };
+    bool endField(std::string& error);
+    bool endRow(std::string& error);
+    bool fieldTooLong(std::string& error) const;
+
+    HeaderHandler m_onHeader;
+    RowHandler m_onRow;
+    MdbLimits m_limits;
+    State m_state = State::Header;
+    std::string m_field;
+    bool m_quoted = false;
+    std::vector<std::string> m_columns;
+    std::vector<MdbValue> m_row;
+    long m_rows = 0;
+};
+
+// The whole of an export at once (for small texts).
 bool parseMdbExport(std::string_view csv, MdbTable& table, std::string& error);
 // The columns of table from mdb-schema's output for the Access dialect. False with error when the table's
 // CREATE TABLE is not there.
@@ -56,7 +106,7 @@ class MdbReader
 {
 public:
     // toolsFolder: where mdb-tables, mdb-schema and mdb-export are; empty: found on the PATH.
-    MdbReader(std::string mdbPath, std::string toolsFolder);
+    MdbReader(std::string mdbPath, std::string toolsFolder, MdbLimits limits = {});
 
     // Whether the three commands are there; error names the package otherwise.
     bool toolsAvailable(std::string& error) const;
@@ -64,14 +114,24 @@ public:
     bool listTables(std::vector<std::string>& tables, std::string& error) const;
     // The whole file's schema as mdb-schema prints it (one run for every table; parseMdbSchema reads a table's part).
     bool readSchema(std::string& schema, std::string& error) const;
-    bool exportTable(const std::string& table, MdbTable& out, std::string& error) const;
+    // Streams one table's rows through the handlers, as MdbExportParser reads them.
+    bool exportTable(const std::string& table, const MdbExportParser::HeaderHandler& onHeader,
+                     const MdbExportParser::RowHandler& onRow, std::string& error) const;
 
 private:
     std::string toolPath(const char* tool) const;
-    bool run(const char* tool, const std::vector<std::string>& args, std::string& out, std::string& error) const;
+    // Runs tool, handing its output to sink as it arrives (sink may answer false with error to stop it). A failed
+    // run's error holds the whole of what the tool wrote to its error output, line by line, control characters
+    // escaped.
+    bool run(const char* tool, const std::vector<std::string>& args,
+             const std::function<bool(std::string_view, std::string&)>& sink, std::string& error) const;
+    // The same, the output kept whole up to the listing limit.
+    bool runListing(const char* tool, const std::vector<std::string>& args, std::string& out,
+                    std::string& error) const;
 
     std::string m_mdbPath;
     std::string m_toolsFolder;
+    MdbLimits m_limits;
 };
 
 } // namespace vendrox

@@ -15,6 +15,11 @@ inline constexpr int kUserAccepted = 1;
 inline constexpr int kUserWrongPassword = 8;
 inline constexpr int kUserUnknown = 9;
 
+// What the logon dialog takes as a user name or a password: 3 to 10 characters, no control characters.
+inline constexpr int kCredentialMinChars = 3;
+inline constexpr int kCredentialMaxChars = 10;
+bool acceptableCredential(const std::string& text);
+
 // Compares password with the stored one of user (names compare exactly, case-sensitive). A stored password in an
 // older plain form is compared exactly and, once accepted, replaced by its hashed form. An empty stored password
 // never matches; a hash of excessive cost is refused with a message (kUserDatabaseError). Returns kUserAccepted,

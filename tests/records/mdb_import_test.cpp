@@ -2,14 +2,18 @@
 // hand-written fixture tables of tests/data/mdb/practice/ in the commands' own output format.
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/stat.h>
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <sstream>
 
@@ -144,7 +148,7 @@ TEST(MdbImport, BringsEveryTableRowByRow)
     EXPECT_EQ(readDatabaseInfo(db, kInfoNormSource), kNormSourceReal);
     EXPECT_FALSE(hasDemoNorms(db));
 
-    // Persons: Norwegian letters, quotes and a newline inside texts, a NULL text read as empty, both date forms.
+    // Persons: Norwegian letters, quotes and a line break inside texts, a NULL text read as empty, dates with times.
     TestStore store(db);
     TestRecord first;
     ASSERT_TRUE(store.loadTest(1, first));
@@ -176,7 +180,9 @@ TEST(MdbImport, BringsEveryTableRowByRow)
 
     TestRecord second;
     ASSERT_TRUE(store.loadTest(2, second));
-    EXPECT_EQ(second.personal.ADRESS, "Storgata 1\n0155 Oslo");
+    // A line break inside a text (CR LF, as mdb-export prints it) became one blank, and the summary says so.
+    EXPECT_EQ(second.personal.ADRESS, "Storgata 1 0155 Oslo");
+    EXPECT_TRUE(hasNote(report, "1 tekst(er) i TESTPERSON.ADRESS hadde linjeskift"));
     EXPECT_EQ(second.personal.TELEFON, "");
     EXPECT_EQ(second.personal.OTHER, "Sa \"nei\", så \"ja\"");
     EXPECT_EQ(second.personal.AGE, 41);
@@ -237,7 +243,7 @@ TEST(MdbImport, BringsEveryTableRowByRow)
     EXPECT_EQ(hashed, 2);
     EXPECT_EQ(CheckUserPassword(db, "anne", "hemmelig"), kUserAccepted);
     EXPECT_EQ(CheckUserPassword(db, "anne", "Hemmelig"), kUserWrongPassword);
-    EXPECT_EQ(CheckUserPassword(db, "bjørn", "o'Hara \"42\""), kUserAccepted);
+    EXPECT_EQ(CheckUserPassword(db, "bjørn", "o'Har \"42\""), kUserAccepted);
     EXPECT_EQ(CheckUserPassword(db, "tom", ""), kUserWrongPassword);
 }
 
@@ -252,6 +258,7 @@ TEST(MdbImport, RefusesEachBadRowKind)
         std::string from; // replaced in the table's export; empty: to is appended as a new row
         std::string to;
         std::string expected; // parts of the message, "|"-separated
+        std::string absent = {}; // what the message must not quote
     };
     const std::string person3 = "3,\"Per Uten Råpoeng\"";
     const std::vector<Case> cases = {
@@ -261,8 +268,18 @@ TEST(MdbImport, RefusesEachBadRowKind)
         {"text too long", "TESTPERSON", "\"Per Uten Råpoeng\"", "\"" + std::string(50, 'x') + "\"",
          "TESTPERSON|ID 3|NAMN har 50 tegn|49"},
         {"text beyond code page 1252", "TESTPERSON", "Per Uten", "Łukasz", "TESTPERSON|ID 3|NAMN|U+0141|1252"},
-        {"impossible date", "TESTPERSON", "2010-01-05 00:00:00", "2010-02-30 00:00:00",
-         "TESTPERSON|ID 3|TESTDATE|2010-02-30|dato"},
+        // mdbtools' placeholder for a date Access cannot place is not the user's date: it is not quoted.
+        {"impossible date", "TESTPERSON", "2010-01-05 00:00:00", "1900-01-00 00:00:00",
+         "TESTPERSON|ID 3|TESTDATE|dato som ikke kan leses", "1900-01-00"},
+        {"date that does not exist", "TESTPERSON", "2010-01-05 00:00:00", "2010-02-30 00:00:00",
+         "TESTPERSON|ID 3|TESTDATE|dato som ikke kan leses"},
+        {"control character in a text", "TESTPERSON", "Per Uten", "Per\x1b[2JUten", "TESTPERSON|ID 3|NAMN|\\x1b"},
+        {"control character in a key", "TESTPERSON", "\n3,", "\n\x1b]0;x\x07,", "TESTPERSON|ID \\x1b]0;x\\x07|helt tall"},
+        {"user name longer than the logon dialog takes", "SEC", "\"tom\"", "\"elleveTegn1\"",
+         "SEC|USERID elleveTegn1|11 tegn|3 til 10"},
+        {"user name shorter than the logon dialog takes", "SEC", "\"tom\"", "\"to\"", "SEC|USERID to|2 tegn|3 til 10"},
+        {"password longer than the logon dialog takes", "SEC", "\"hemmelig\"", "\"hemmeligpassord\"",
+         "SEC|USERID anne|PASSWORD|3 til 10", "hemmeligpassord"},
         {"date in another form", "TESTPERSON", "2010-01-05 00:00:00", "05.01.2010", "TESTPERSON|ID 3|TESTDATE|dato"},
         {"sex outside its codes", "TESTPERSON", person3 + ",NULL,NULL,NULL,NULL,NULL,NULL,NULL,1,",
          person3 + ",NULL,NULL,NULL,NULL,NULL,NULL,NULL,3,", "TESTPERSON|ID 3|SEX har 3|0-2"},
@@ -299,6 +316,135 @@ TEST(MdbImport, RefusesEachBadRowKind)
         for (std::string part; std::getline(parts, part, '|');)
             EXPECT_NE(text.find(part), std::string::npos) << "'" << part << "' not in: " << text;
         EXPECT_NE(text.find("Ingenting ble importert"), std::string::npos) << text;
+        if (!c.absent.empty()) {
+            EXPECT_EQ(text.find(c.absent), std::string::npos) << text;
+        }
+        // Nothing from the file reaches the terminal as a control character.
+        EXPECT_TRUE(std::none_of(text.begin(), text.end(), [](char ch) { return ch >= 0 && ch < 0x20; })) << text;
+        EXPECT_TRUE(practice.newFiles().empty()) << testing::PrintToString(practice.newFiles());
+    }
+}
+
+// A file that is not the old program's database, or no Access file at all, is refused with what the tools said,
+// whole, and leaves nothing behind.
+TEST(MdbImport, RefusesWhatIsNotTheOldProgramsFile)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(Practice&)> make;
+        std::vector<std::string> expected;
+    };
+    const std::vector<Case> cases = {
+        {"another Access database",
+         [](Practice& p) {
+             for (const char* table : {"NORMER", "INDEX_NORMER", "B1", "B2", "TESTPERSON", "TESTDATA", "NAMEID", "SEC"})
+                 p.removeTable(table);
+             writeFile(p.folder() + "/practice/Customers.csv", "CustomerID,CompanyName\n\"ALFKI\",\"Alfreds\"\n");
+             writeFile(p.folder() + "/practice/Order Details.csv", "OrderID\n1\n");
+             writeFile(p.folder() + "/practice/TABLES", "Customers\nOrder Details\nKunder Æ\x1b[2J\n");
+         },
+         {"ikke databasen til det gamle programmet", "NORMER", "Customers, Order Details, Kunder Æ\\x1b[2J"}},
+        {"an empty file",
+         [](Practice& p) { writeFile(p.mdb(), ""); },
+         {"mdb-tables feilet", "offset 4096 is beyond EOF", "Unable to read table MSysObjects",
+          "File does not appear to be an Access database"}},
+        {"a file of another kind",
+         [](Practice& p) {
+             std::filesystem::remove_all(p.folder() + "/practice");
+             writeFile(p.mdb(), "%PDF-1.4\n");
+         },
+         {"mdb-tables feilet: Couldn't open database."}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Practice practice;
+        c.make(practice);
+        RecordingMessenger messenger;
+        MdbImportReport report;
+        EXPECT_FALSE(practice.import(messenger, report));
+        ASSERT_EQ(messenger.messages().size(), 1u) << testing::PrintToString(messenger.texts());
+        const std::string text = messenger.messages()[0].text;
+        for (const std::string& part : c.expected)
+            EXPECT_NE(text.find(part), std::string::npos) << "'" << part << "' not in: " << text;
+        EXPECT_TRUE(std::none_of(text.begin(), text.end(), [](char ch) { return ch >= 0 && ch < 0x20; })) << text;
+        EXPECT_TRUE(practice.newFiles().empty()) << testing::PrintToString(practice.newFiles());
+    }
+}
+
+// A column of the file that the new database has no place for is named in a note, escaped.
+TEST(MdbImport, NamesFromTheFileAreEscaped)
+{
+    Practice practice;
+    practice.replace("NAMEID", "RECNO,IDNOW\n1,3", "RECNO,IDNOW,\x1b[2JX\n1,3,0");
+    RecordingMessenger messenger;
+    MdbImportReport report;
+    ASSERT_TRUE(practice.import(messenger, report, true)) << testing::PrintToString(messenger.texts());
+    EXPECT_TRUE(hasNote(report, "NAMEID.\\x1b[2JX finnes ikke"));
+    for (const std::string& note : report.notes)
+        EXPECT_EQ(note.find('\x1b'), std::string::npos) << note;
+}
+
+// The import reads the tools' output as it comes and stops with a message past its limits.
+TEST(MdbImport, StopsPastItsLimits)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(MdbLimits&, Practice&)> set;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {"rows", [](MdbLimits& l, Practice&) { l.maxRows = 2; }, "NORMER kunne ikke leses|flere enn 2 rader"},
+        {"bytes of a value", [](MdbLimits& l, Practice&) { l.maxFieldBytes = 12; }, "lengre enn 12 byte"},
+        {"time", [](MdbLimits& l, Practice& p) {
+             l.maxSeconds = 1;
+             writeFile(p.folder() + "/practice/TESTDATA.hold", "");
+         }, "TESTDATA kunne ikke leses|stoppet etter 1 sekunder"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Practice practice;
+        MdbImportOptions options;
+        options.sourcePath = practice.mdb();
+        options.targetPath = practice.target();
+        options.toolsFolder = kStandIns;
+        c.set(options.limits, practice);
+        RecordingMessenger messenger;
+        MdbImportReport report;
+        EXPECT_FALSE(ImportMdb(options, messenger, report));
+        ASSERT_EQ(messenger.messages().size(), 1u) << testing::PrintToString(messenger.texts());
+        std::stringstream parts(c.expected);
+        for (std::string part; std::getline(parts, part, '|');)
+            EXPECT_NE(messenger.messages()[0].text.find(part), std::string::npos) << messenger.messages()[0].text;
+        EXPECT_TRUE(practice.newFiles().empty()) << testing::PrintToString(practice.newFiles());
+    }
+}
+
+// Ctrl-C (or a shutdown's SIGTERM) while the import writes removes the half-written database.
+TEST(MdbImport, SignalRemovesTheTemporaryFile)
+{
+    for (int signal : {SIGINT, SIGTERM}) {
+        SCOPED_TRACE(signal);
+        Practice practice;
+        writeFile(practice.folder() + "/practice/TESTDATA.hold", "");
+        QProcess process;
+        process.start(QStringLiteral(VENDROX_ADMIN_PATH),
+                      {QStringLiteral("import-mdb"), QStringLiteral("--mdbtools"), QString::fromStdString(kStandIns),
+                       QString::fromStdString(practice.mdb()), QString::fromStdString(practice.target())});
+        ASSERT_TRUE(process.waitForStarted());
+        // The export of TESTDATA waits: by then the earlier tables are being written into the temporary file.
+        bool writing = false;
+        for (int i = 0; i < 1200 && !writing; ++i) {
+            for (const std::string& name : practice.newFiles())
+                writing = writing || name.find("Vendrox.db.import-") == 0;
+            if (!writing)
+                QThread::msleep(25);
+        }
+        ASSERT_TRUE(writing) << testing::PrintToString(practice.newFiles());
+        ::kill(static_cast<pid_t>(process.processId()), signal);
+        ASSERT_TRUE(process.waitForFinished(30000));
+        EXPECT_EQ(process.exitStatus(), QProcess::CrashExit);
         EXPECT_TRUE(practice.newFiles().empty()) << testing::PrintToString(practice.newFiles());
     }
 }
