@@ -2,7 +2,6 @@
 
 #include <QHeaderView>
 #include <QPainter>
-#include <QTableView>
 
 #include <algorithm>
 
@@ -11,6 +10,7 @@
 #include "app/export_dialog.h"
 #include "app/fonts.h"
 #include "app/main_window.h"
+#include "app/row_list_view.h"
 #include "app/string_table.h"
 #include "app/take_backup.h"
 #include "records/earlier_tests_model.h"
@@ -38,12 +38,10 @@ EarlierTestsTexts listTexts()
 EarlierTestsScreen::EarlierTestsScreen(MainWindow& window, AppContext& context) : Screen(window, context)
 {
     m_model = new EarlierTestsModel(listTexts(), this);
-    m_list = new QTableView(this);
+    m_list = new RowListView(this);
     m_list->setObjectName(QStringLiteral("earlierTestsList"));
     m_list->setFont(listFont());
     m_list->setModel(m_model);
-    m_list->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_list->setShowGrid(false);
     m_list->setWordWrap(false);
@@ -58,8 +56,10 @@ EarlierTestsScreen::EarlierTestsScreen(MainWindow& window, AppContext& context) 
     headings->setHighlightSections(false);
     headings->setSortIndicatorShown(true);
     headings->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    std::array<int, kListColumnCount> widths{};
     for (int i = 0; i < kListColumnCount; ++i)
-        headings->resizeSection(i, kListColumns[static_cast<size_t>(i)].width);
+        widths[static_cast<size_t>(i)] = kListColumns[static_cast<size_t>(i)].width;
+    m_list->setPreferredColumnWidths(widths);
     // The selection stays visible while another control has the focus.
     QPalette pal = m_list->palette();
     for (QPalette::ColorRole role : {QPalette::Highlight, QPalette::HighlightedText})

@@ -4,11 +4,10 @@
 
 #include "app/screens.h"
 
-class QTableView;
-
 namespace vendrox {
 
 class EarlierTestsModel;
+class RowListView;
 
 class EarlierTestsScreen : public Screen
 {
@@ -21,7 +20,7 @@ public:
     void command(int number) override;
     void focusFirst() override;
 
-    QTableView* list() const { return m_list; }
+    RowListView* list() const { return m_list; }
     EarlierTestsModel* model() const { return m_model; }
 
 protected:
@@ -39,7 +38,7 @@ private:
     void deleteTest();
 
     EarlierTestsModel* m_model = nullptr;
-    QTableView* m_list = nullptr;
+    RowListView* m_list = nullptr;
 };
 
 } // namespace vendrox

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QTableView>
 
 #include <cstring>
@@ -13,6 +14,7 @@
 #include "app/app_context.h"
 #include "app/earlier_tests_screen.h"
 #include "app/fonts.h"
+#include "app/row_list_view.h"
 #include "recording_desktop.h"
 #include "records/database_backup.h"
 #include "records/earlier_tests_model.h"
@@ -107,10 +109,22 @@ TEST_F(EarlierTestsTest, ListColumnsAndButtonsStandWhereTheScreenPutsThem)
                                   "Fødsledato", "Utdanning", "Nasjonalitet", "Morsmål"};
     const int widths[] = {200, 100, 80, 150, 50, 100, 200, 200, 200};
     ASSERT_EQ(model().columnCount(), 9);
+    // The columns (1,280 wide as laid out) fit the list: the last one, "Morsmål", is in view without scrolling.
+    // Narrow columns keep their width; the wide text columns give up the difference.
+    int total = 0;
     for (int c = 0; c < 9; ++c) {
         EXPECT_EQ(model().headerData(c, Qt::Horizontal).toString(), headings.at(c));
-        EXPECT_EQ(list()->horizontalHeader()->sectionSize(c), widths[c]);
+        const int size = list()->horizontalHeader()->sectionSize(c);
+        EXPECT_LE(size, widths[c]) << c;
+        EXPECT_GE(size, QFontMetrics(list()->horizontalHeader()->font()).horizontalAdvance(headings.at(c))) << c;
+        if (widths[c] <= 80) {
+            EXPECT_EQ(size, widths[c]) << c;
+        }
+        total += size;
     }
+    EXPECT_LE(total, list()->viewport()->width());
+    EXPECT_GE(total, list()->viewport()->width() - 30);
+    EXPECT_EQ(list()->horizontalScrollBar()->maximum(), 0);
     EXPECT_EQ(model().data(model().index(0, ListTestDate)).toString(), QStringLiteral("14-03-2024"));
     EXPECT_EQ(model().data(model().index(0, ListSex)).toString(), QStringLiteral("Kvinne"));
     EXPECT_EQ(list()->font(), listFont());
@@ -174,6 +188,62 @@ TEST_F(EarlierTestsTest, ShowResultOpensTheChosenTestAndTheRowIsRememberedOnTheW
     key(Qt::Key_Return);
     ASSERT_EQ(state(), ScreenState::Results);
     EXPECT_EQ(record().personal.ID, third);
+}
+
+// Home, End, Ctrl+Home, Ctrl+End, Page Up and Page Down move between persons, whatever the sorting: one row
+// stays chosen, the names stay in view, and Enter opens the person the selection shows.
+TEST_F(EarlierTestsTest, KeysMoveBetweenPersonsAndKeepOneChosen)
+{
+    const char* firstNames[] = {"Kari", "Ola", "Per", "Åse", "Liv", "Nils", "Berit", "Arne", "Sigrid", "Tor"};
+    for (int i = 0; i < 30; ++i)
+        storePerson(std::string(firstNames[i % 10]) + " Nordmann " + std::to_string(i), 1 + i % 28);
+    openList();
+    struct Step
+    {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        const char* name;
+    };
+    const Step steps[] = {{Qt::Key_End, Qt::NoModifier, "End"},         {Qt::Key_Home, Qt::NoModifier, "Home"},
+                          {Qt::Key_End, Qt::ControlModifier, "Ctrl+End"}, {Qt::Key_Home, Qt::ControlModifier, "Ctrl+Home"},
+                          {Qt::Key_PageDown, Qt::NoModifier, "Page Down"}, {Qt::Key_PageUp, Qt::NoModifier, "Page Up"},
+                          {Qt::Key_Space, Qt::ControlModifier, "Ctrl+Space"}};
+    const int last = model().rowCount() - 1;
+    ASSERT_EQ(last, 29);
+    // No heading clicked (newest first), then sorted by name, then by test date the other way round.
+    for (int sortColumn : {-1, static_cast<int>(ListName), static_cast<int>(ListTestDate)}) {
+        SCOPED_TRACE(sortColumn);
+        if (sortColumn >= 0)
+            clickHeading(sortColumn);
+        list()->setFocus();
+        list()->selectRow(10);
+        for (const Step& step : steps) {
+            SCOPED_TRACE(step.name);
+            const int before = selectedRow();
+            key(step.key, step.modifiers);
+            const int row = selectedRow();
+            ASSERT_GE(row, 0) << "no row chosen";
+            if (step.key == Qt::Key_End)
+                EXPECT_EQ(row, last);
+            else if (step.key == Qt::Key_Home)
+                EXPECT_EQ(row, 0);
+            else if (step.key == Qt::Key_PageDown)
+                EXPECT_GT(row, before);
+            else if (step.key == Qt::Key_PageUp)
+                EXPECT_LT(row, before);
+            else
+                EXPECT_EQ(row, before);
+            EXPECT_EQ(list()->currentIndex().row(), row);
+            EXPECT_EQ(list()->horizontalScrollBar()->value(), 0) << "the names scrolled out of view";
+        }
+    }
+    // End and Enter open the last person of the sorting shown.
+    key(Qt::Key_End);
+    const std::string lastName = names().back();
+    key(Qt::Key_Return);
+    ASSERT_EQ(state(), ScreenState::Results);
+    takeMessages();
+    EXPECT_EQ(record().personal.NAMN, lastName);
 }
 
 TEST_F(EarlierTestsTest, ATestWithoutRawScoresIsNotShownAndTheCurrentTestStays)
