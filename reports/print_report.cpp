@@ -400,7 +400,19 @@ PrintOutcome PrintReport(QPagedPaintDevice& device, const ReportSnapshot& snapsh
 
 QPageLayout reportPdfLayout()
 {
-    return QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0));
+    return QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, kPdfMargins, QPageLayout::Millimeter);
+}
+
+QPageLayout withPdfMargins(QPageLayout layout)
+{
+    const QMarginsF least = QPageLayout(layout.pageSize(), layout.orientation(), kPdfMargins,
+                                        QPageLayout::Millimeter)
+                                .margins(layout.units());
+    const QMarginsF m = layout.margins();
+    layout.setMinimumMargins(QMarginsF());
+    layout.setMargins(QMarginsF(std::max(m.left(), least.left()), std::max(m.top(), least.top()),
+                                std::max(m.right(), least.right()), std::max(m.bottom(), least.bottom())));
+    return layout;
 }
 
 PrintOutcome writeReportPdf(const QString& path, const ReportSnapshot& snapshot, const QPageLayout& layout,
@@ -423,8 +435,12 @@ PrintOutcome writeReportPdf(const QString& path, const ReportSnapshot& snapshot,
     PrintOutcome outcome;
     {
         QPdfWriter writer(&file);
+        // PDF/A-1b, as journal systems archive documents: every font embedded, the document's title, creator and
+        // creation date in its metadata, and nothing of the person there.
+        writer.setPdfVersion(QPagedPaintDevice::PdfVersion_A1b);
+        writer.setTitle(QStringLiteral("Vendrox resultatrapport"));
         writer.setCreator(QStringLiteral("Vendrox"));
-        writer.setPageLayout(layout);
+        writer.setPageLayout(withPdfMargins(layout));
         outcome = PrintReport(writer, snapshot, progress);
     }
     if (outcome != PrintOutcome::Printed) {

@@ -70,10 +70,15 @@ int drawReportSheet(QPainter& painter, const ReportSnapshot& snapshot, int n);
 // The footer of sheet n on a sheet whose bottom edge is bottom: number, legal notice, rule.
 void drawSheetFooter(QPainter& painter, int bottom, int left, int right, int n);
 
-// The page layout the PDF report is written with: A4 portrait, no margins.
+// The margins of a PDF report: the printable area of a usual office printer (a quarter inch on every side), so
+// that a PDF printed from a viewer keeps its header and footer whole at the sheets' own scale.
+inline const QMarginsF kPdfMargins{6.35, 6.35, 6.35, 6.35}; // millimetres
+// The page layout the PDF report is written with: A4 portrait within kPdfMargins.
 QPageLayout reportPdfLayout();
+// The layout with every margin at least kPdfMargins.
+QPageLayout withPdfMargins(QPageLayout layout);
 
-// Writes the report as a PDF file at path: into a temporary file beside it, readable by its owner alone, renamed
+// Writes the report as a PDF/A-1b file at path (margins at least kPdfMargins): into a temporary file beside it, readable by its owner alone, renamed
 // into place only when every sheet was written. On Failed, error says why; nothing is left behind unless the
 // report was Printed.
 PrintOutcome writeReportPdf(const QString& path, const ReportSnapshot& snapshot, const QPageLayout& layout,

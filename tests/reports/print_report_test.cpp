@@ -26,9 +26,8 @@ namespace {
 using testing::PdfPage;
 using testing::PdfWord;
 
-// The sheet's bottom edge on A4 portrait without margins: about 800 * 297 / 210 (the PDF's page box is in whole
-// points, 595 x 842, which gives 1132).
-constexpr double kA4Bottom = 1131.4;
+// The sheet's bottom edge on A4 portrait within the PDF's margins: 800 * (297 - 12.7) / (210 - 12.7).
+const double kA4Bottom = 800.0 * (297 - 2 * kPdfMargins.top()) / (210 - 2 * kPdfMargins.left());
 constexpr double kTolerance = 3; // a word's box against the anchor it was drawn at, in logical units
 
 mode_t fileMode(const QString& path)
@@ -92,8 +91,16 @@ protected:
     // A path in a folder of the test's own.
     QString path(const QString& name) const { return QDir(m_dir.path()).filePath(name); }
 
+    // The report's margins in points: the logical sheet starts at their top left corner.
+    static QMarginsF margins() { return reportPdfLayout().margins(QPageLayout::Point); }
     // Logical units per point on an A4 page of the report.
-    static double unit(const PdfPage& page) { return kSheetLogicalWidth / page.width; }
+    static double unit(const PdfPage& page)
+    {
+        return kSheetLogicalWidth / (page.width - margins().left() - margins().right());
+    }
+    // A position on the page (points from its top left corner) in the sheet's logical units.
+    static double lx(const PdfPage& page, double x) { return (x - margins().left()) * unit(page); }
+    static double ly(const PdfPage& page, double y) { return (y - margins().top()) * unit(page); }
     // The footer's "Side" (the lowest one: a page title may say "Side" too) and the number after it.
     static const PdfWord* footerSide(const PdfPage& page)
     {
@@ -112,7 +119,10 @@ protected:
         return nullptr;
     }
     // The sheet's bottom edge B in logical units.
-    static double bottom(const PdfPage& page) { return std::floor(page.height * unit(page)); }
+    static double bottom(const PdfPage& page)
+    {
+        return std::floor((page.height - margins().top() - margins().bottom()) * unit(page));
+    }
     static const PdfWord* find(const PdfPage& page, const QString& text)
     {
         for (const PdfWord& word : page.words)
@@ -172,43 +182,52 @@ TEST_F(PrintReportTest, HeaderAndFooterSitAtTheirLogicalPositions)
     for (size_t i = 0; i < sharedPages().size(); ++i) {
         SCOPED_TRACE("sheet " + std::to_string(i + 1));
         const PdfPage& page = sharedPages()[i];
-        const double u = unit(page);
         const double b = bottom(page);
         EXPECT_NEAR(b, kA4Bottom, 1.0);
 
         const PdfWord* side = footerSide(page);
         const PdfWord* number = sheetNumber(page);
         ASSERT_TRUE(side && number);
-        EXPECT_NEAR(side->yMin * u, b - 30, kTolerance);
-        EXPECT_NEAR(number->xMax * u, kSheetRight, kTolerance);
+        EXPECT_NEAR(ly(page, side->yMin), b - 30, kTolerance);
+        EXPECT_NEAR(lx(page, number->xMax), kSheetRight, kTolerance);
 
         const QString notice = loadString(StrPrintLegalNotice);
         const PdfWord* first = find(page, notice.section(QLatin1Char(' '), 0, 0));
         ASSERT_TRUE(first);
-        EXPECT_NEAR(first->yMin * u, b - 40, kTolerance);
-        EXPECT_NEAR(first->xMin * u, kSheetLeft, kTolerance);
+        EXPECT_NEAR(ly(page, first->yMin), b - 40, kTolerance);
+        EXPECT_NEAR(lx(page, first->xMin), kSheetLeft, kTolerance);
 
         const PdfWord* date = find(page, QStringLiteral("14-03-2024"));
         ASSERT_TRUE(date);
-        EXPECT_NEAR(date->xMax * u, kSheetRight, kTolerance);
-        EXPECT_NEAR(date->yMin * u, 20, kTolerance);
+        EXPECT_NEAR(lx(page, date->xMax), kSheetRight, kTolerance);
+        EXPECT_NEAR(ly(page, date->yMin), 20, kTolerance);
+        // The logo and the notice's last line lie inside the printable area, the margins around them blank.
+        for (const PdfWord& word : page.words) {
+            EXPECT_GE(word.yMin, margins().top()) << word.text.toStdString();
+            EXPECT_LE(word.yMax, page.height - margins().bottom()) << word.text.toStdString();
+        }
     }
 }
 
 TEST_F(PrintReportTest, RulesUnderTheHeaderAndAboveTheFooter)
 {
-    // Rendered one pixel per logical unit: the two rules span 50 to 750 at y 60 and at B - 50 = 1081.
+    // Rendered one pixel per logical unit, the sheet starting at the margins: the two rules span 50 to 750 at
+    // y 60 and at B - 50.
     for (int n : {1, 4, 8}) {
         SCOPED_TRACE("sheet " + std::to_string(n));
-        const QImage image = testing::renderPdfPage(sharedPdf(), n, kSheetLogicalWidth);
+        const PdfPage& page = sharedPages()[size_t(n - 1)];
+        const QImage image =
+            testing::renderPdfPage(sharedPdf(), n, static_cast<int>(std::lround(page.width * unit(page))));
         ASSERT_FALSE(image.isNull());
+        const int x0 = static_cast<int>(std::lround(margins().left() * unit(page)));
+        const int y0 = static_cast<int>(std::lround(margins().top() * unit(page)));
         std::vector<int> rules;
         for (int y = 0; y < image.height(); ++y) {
             int dark = 0;
-            for (int x = 52; x < 748; ++x)
+            for (int x = x0 + 52; x < x0 + 748; ++x)
                 dark += qGray(image.pixel(x, y)) < 160 ? 1 : 0;
             if (dark > 690)
-                rules.push_back(y);
+                rules.push_back(y - y0);
         }
         auto near = [&](int y) {
             return std::any_of(rules.begin(), rules.end(), [&](int r) { return std::abs(r - y) <= 1; });
@@ -224,14 +243,15 @@ TEST_F(PrintReportTest, NoTextBeyondTheSheetOrIntoTheFooter)
     for (size_t i = 0; i < sharedPages().size(); ++i) {
         SCOPED_TRACE("sheet " + std::to_string(i + 1));
         const PdfPage& page = sharedPages()[i];
-        const double u = unit(page);
         const double rule = bottom(page) - 50;
         QStringList footer;
         for (const PdfWord& word : page.words) {
-            EXPECT_LE(word.xMax * u, kSheetLogicalWidth) << word.text.toStdString();
-            EXPECT_GE(word.xMin, 0.0) << word.text.toStdString();
-            if (word.yMax * u > rule + 1) {
-                EXPECT_GT(word.yMin * u, rule) << word.text.toStdString();
+            EXPECT_LE(lx(page, word.xMax), kSheetLogicalWidth) << word.text.toStdString();
+            EXPECT_GE(lx(page, word.xMin), 0.0) << word.text.toStdString();
+            // The notice's last line ends inside the sheet, above the bottom margin.
+            EXPECT_LE(ly(page, word.yMax), bottom(page) + 1) << word.text.toStdString();
+            if (ly(page, word.yMax) > rule + 1) {
+                EXPECT_GT(ly(page, word.yMin), rule) << word.text.toStdString();
                 footer << word.text;
             }
         }
@@ -259,6 +279,29 @@ TEST_F(PrintReportTest, LiberationFacesEmbeddedAndNoOther)
         EXPECT_EQ(columns[columns.size() - 5], QStringLiteral("yes")) << line.toStdString();
     }
     EXPECT_TRUE(serif) << fonts.toStdString();
+}
+
+// A PDF for the patient record: PDF/A-1b by its XMP metadata, the title and creator in the document
+// information and nothing of the person there, every font embedded (checked above).
+TEST_F(PrintReportTest, ThePdfIsPdfA1bWithATitleAndNoPersonInItsMetadata)
+{
+    const QString xmp = testing::runTool(QStringLiteral("pdfinfo"), {QStringLiteral("-meta"), sharedPdf()});
+    EXPECT_TRUE(xmp.contains(QRegularExpression(QStringLiteral("pdfaid:part(>|=\")1"))))
+        << xmp.toStdString();
+    EXPECT_TRUE(xmp.contains(QRegularExpression(QStringLiteral("pdfaid:conformance(>|=\")B"))))
+        << xmp.toStdString();
+    const QString info = testing::runTool(QStringLiteral("pdfinfo"), {sharedPdf()});
+    EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Title: +Vendrox resultatrapport\n"))))
+        << info.toStdString();
+    EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Creator: +Vendrox\n")))) << info.toStdString();
+    EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("CreationDate: +\\S")))) << info.toStdString();
+    const PersonalData& person = s_snapshot->record.personal;
+    for (const std::string& text : {person.NAMN, person.ADRESS, person.TELEFON, person.OTHER}) {
+        if (text.empty())
+            continue;
+        EXPECT_FALSE(info.contains(QString::fromStdString(text))) << text;
+        EXPECT_FALSE(xmp.contains(QString::fromStdString(text))) << text;
+    }
 }
 
 bool hasColour(const QImage& image)
@@ -391,7 +434,8 @@ TEST_F(PrintReportTest, ShorterPaperGetsTallerSheetsInsteadOfCutOnes)
         bool someSheetTaller; // the content of a sheet reaches the footer's place on this paper
     };
     const Paper papers[] = {
-        {"Letter", QPageSize(QPageSize::Letter), false},
+        // Within the PDF's margins Letter is 800 * 266.7 / 203.2 = 1050 units high: a sheet reaches its rule at 1000
+        {"Letter", QPageSize(QPageSize::Letter), true},
         // 800 * 250 / 210 = 952 units high: the raw score sheets reach below its footer's rule at 902
         {"210 x 250 mm", QPageSize(QSizeF(210, 250), QPageSize::Millimeter), true},
     };
