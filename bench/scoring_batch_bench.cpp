@@ -1,7 +1,8 @@
 // vendrox-score on 10,000 generated tests with the demo norms: the program as a user runs it (a separate process,
-// input from a file, output to /dev/null), timed from start to exit. The floor is the same program on the header
-// alone (start-up, opening the database and reading the norms), measured in the same run. Prints tests per
-// second; target: at least 5,000.
+// input from a file, output to /dev/null), timed from start to exit, on every core and on one thread. Two floors
+// are measured in the same run: the same program on the header alone (start-up, opening the database and reading
+// the norms), and reading the input line by line and writing as many bytes as the program writes, without
+// scoring, so that the ratio shows what scoring itself costs. Prints tests per second; target: at least 100,000.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -28,7 +29,7 @@ using namespace vendrox;
 
 constexpr int kTests = 10000;
 constexpr int kSamples = 5;
-constexpr double kTargetPerSecond = 5000.0;
+constexpr double kTargetPerSecond = 100000.0;
 
 // Every person column and every raw score column; ages 16 to 89; about one score in fifteen missing.
 void writeInput(const std::string& path, int tests)
@@ -57,13 +58,17 @@ void writeInput(const std::string& path, int tests)
     }
 }
 
-// Runs vendrox-score on input with output to /dev/null; returns the wall time in seconds, or -1 on failure.
-double timeRun(const std::string& program, const std::string& database, const std::string& input)
+// Runs vendrox-score on input with output to output (/dev/null unless given); returns the wall time in seconds, or -1
+// on failure.
+double timeRun(const std::string& program, const std::string& database, const std::string& input,
+               const std::vector<std::string>& options = {}, const char* output = "/dev/null")
 {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    std::vector<std::string> args = {program, "--db", database, input};
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output, O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    std::vector<std::string> args = {program, "--db", database};
+    args.insert(args.end(), options.begin(), options.end());
+    args.push_back(input);
     std::vector<char*> argv;
     for (std::string& a : args)
         argv.push_back(a.data());
@@ -77,6 +82,33 @@ double timeRun(const std::string& program, const std::string& database, const st
     int status = 0;
     if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
         return -1;
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The floor of the scoring alone: reads input line by line as the program does and writes outputBytes to /dev/null
+// in the program's 64 KiB pieces; returns the wall time in seconds.
+double timeInputOutput(const std::string& input, size_t outputBytes)
+{
+    const auto start = std::chrono::steady_clock::now();
+    std::ifstream in(input, std::ios::binary);
+    FILE* out = std::fopen("/dev/null", "wb");
+    if (!in || !out)
+        return -1;
+    const size_t perLine = outputBytes / (kTests + 1);
+    std::string line;
+    std::string buffer;
+    size_t written = 0;
+    while (std::getline(in, line)) {
+        buffer.append(perLine, 'x');
+        written += perLine;
+        if (buffer.size() >= (1u << 16)) {
+            std::fwrite(buffer.data(), 1, buffer.size(), out);
+            buffer.clear();
+        }
+    }
+    buffer.append(outputBytes - written, 'x');
+    std::fwrite(buffer.data(), 1, buffer.size(), out);
+    std::fclose(out);
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
@@ -107,26 +139,45 @@ int main()
     writeInput(input, kTests);
     writeInput(headerOnly, 0);
 
-    std::vector<double> full, floor;
+    // The size of the output, for the floor that writes as much.
+    const std::string outputFile = (folder / "output.txt").string();
+    if (timeRun(VENDROX_SCORE_PATH, database, input, {}, outputFile.c_str()) < 0) {
+        std::fprintf(stderr, "bench: vendrox-score failed\n");
+        return 1;
+    }
+    const size_t outputBytes = std::filesystem::file_size(outputFile);
+
+    std::vector<double> full, oneThread, startupFloor, ioFloor;
     for (int s = 0; s < kSamples; ++s) {
         const double f = timeRun(VENDROX_SCORE_PATH, database, headerOnly);
         const double t = timeRun(VENDROX_SCORE_PATH, database, input);
-        if (f < 0 || t < 0) {
+        const double one = timeRun(VENDROX_SCORE_PATH, database, input, {"--threads", "1"});
+        const double io = timeInputOutput(input, outputBytes);
+        if (f < 0 || t < 0 || one < 0 || io < 0) {
             std::fprintf(stderr, "bench: vendrox-score failed\n");
             return 1;
         }
-        floor.push_back(f);
+        startupFloor.push_back(f);
         full.push_back(t);
+        oneThread.push_back(one);
+        ioFloor.push_back(io);
     }
     const double seconds = median(full);
-    const double startup = median(floor);
+    const double single = median(oneThread);
+    const double startup = median(startupFloor);
+    const double io = median(ioFloor);
     const double perSecond = kTests / seconds;
+    const double scoring = std::max(seconds - startup, 1e-9);
     std::printf("vendrox-score on %d generated tests with the demo norms (median of %d runs):\n", kTests, kSamples);
-    std::printf("  whole run                 %8.3f s  (%.0f tests/s; target %.0f or more: %s)\n", seconds, perSecond,
-                kTargetPerSecond, perSecond >= kTargetPerSecond ? "met" : "NOT met");
-    std::printf("  floor: header only        %8.3f s  (start-up, database, norms read once)\n", startup);
-    std::printf("  scoring and writing alone %8.3f s  (%.0f tests/s)\n", seconds - startup,
-                kTests / std::max(seconds - startup, 1e-9));
+    std::printf("  whole run, every core      %8.3f s  (%.0f tests/s; target %.0f or more: %s)\n", seconds,
+                perSecond, kTargetPerSecond, perSecond >= kTargetPerSecond ? "met" : "NOT met");
+    std::printf("  whole run, one thread      %8.3f s  (%.0f tests/s; every core %.2f times as fast)\n", single,
+                kTests / single, single / seconds);
+    std::printf("  floor: header only         %8.3f s  (start-up, database, norms read once)\n", startup);
+    std::printf("  floor: input and output    %8.3f s  (reading the input, writing %zu bytes, no scoring)\n", io,
+                outputBytes);
+    std::printf("  scoring and writing alone  %8.3f s  (%.0f tests/s; %.1f times the input-and-output floor)\n",
+                scoring, kTests / scoring, scoring / std::max(io, 1e-9));
     std::error_code ec;
     std::filesystem::remove_all(folder, ec);
     return 0;

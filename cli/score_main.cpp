@@ -3,15 +3,20 @@
 // Exit status: 0 every row scored, 1 some input refused (each refusal is reported on standard error), 2 usage
 // error, unreadable input or a database that cannot be opened, 3 a norm row missing or a lookup failed (what could
 // be scored is written all the same; a score that needed the missing row is 0).
+#include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <string>
 #include <system_error>
+#include <thread>
+#include <vector>
 
 #include "cli/score_discrepancies.h"
 #include "cli/score_input.h"
@@ -34,8 +39,12 @@ struct ScoreOptions
     std::optional<std::string> groupKey;           // --group KEY; absent: each person's own age group
     bool utf8 = false;                             // --utf8: UTF-8 with LF instead of code page 1252 with CRLF
     score::DiscrepancyOutputOptions discrepancies; // --discrepancies and its options
+    int threads = 0;                               // --threads N; 0: one per core, at most kMaxDefaultThreads
     bool help = false;
 };
+
+constexpr int kMaxDefaultThreads = 8;
+constexpr int kMaxThreads = 64;
 
 struct OptionSpec
 {
@@ -62,6 +71,12 @@ const OptionSpec kOptions[] = {
      "with --discrepancies: critical values of the own age group or the whole sample "
      "(default own)",
      [](ScoreOptions& o, const char* v) { score::setDiscrepancySignificance(o.discrepancies, v); }},
+    {"--threads", "N", "score on N threads (default: one per core, at most 8); the output is the same",
+     [](ScoreOptions& o, const char* v) {
+         char* end = nullptr;
+         const long n = std::strtol(v, &end, 10);
+         o.threads = *v != '\0' && *end == '\0' && n >= 1 && n <= kMaxThreads ? static_cast<int>(n) : -1;
+     }},
     {"--help", nullptr, "show this help", [](ScoreOptions& o, const char*) { o.help = true; }},
 };
 
@@ -136,10 +151,99 @@ public:
         return m_inner.show(caption, text, icon, buttons);
     }
     int count() const { return m_count; }
+    void reset() { m_count = 0; }
 
 private:
     Messenger& m_inner;
     int m_count = 0;
+};
+
+// Keeps the messages of rows scored on another thread, to be passed on in the order of the rows.
+class DeferredMessenger : public Messenger
+{
+public:
+    MessageAnswer show(const std::string& caption, const std::string& text, MessageIcon icon,
+                       MessageButtons buttons) override
+    {
+        m_messages.push_back({caption, text, icon, buttons});
+        // Scoring asks nothing; a question would get standard error's answer.
+        return buttons == MessageButtons::Ok ? MessageAnswer::Ok : MessageAnswer::No;
+    }
+    const std::vector<RecordingMessenger::Message>& messages() const { return m_messages; }
+    void clear() { m_messages.clear(); }
+
+private:
+    std::vector<RecordingMessenger::Message> m_messages;
+};
+
+// What scoring needs besides the rows themselves.
+struct ScoringContext
+{
+    const score::InputHeader& header;
+    const ScoreOptions& options;
+    const ExportSelection& selection;
+    ExportEncoding encoding;
+    ExportLineOptions lineOptions;
+};
+
+struct InputRow
+{
+    std::string line;
+    int lineNumber = 0;
+    int rowNumber = 0;
+};
+
+// The outcome of one row: its output lines and messages (where they end in its part's), refused, a lookup failed.
+struct RowOutcome
+{
+    size_t outputEnd = 0;
+    size_t messagesEnd = 0;
+    bool refused = false;
+    bool lookupFailed = false;
+};
+
+// Scores rows [begin, end) as the single-threaded run does, appending to output; each row's messages reach
+// messenger, its outcome is appended to outcomes.
+void scoreRows(const ScoringContext& context, const std::vector<InputRow>& rows, size_t begin, size_t end,
+               NormSource& norms, CountingMessenger& messenger, std::string& output, std::vector<RowOutcome>& outcomes)
+{
+    TestRecord record;
+    std::string fields;
+    for (size_t i = begin; i < end; ++i) {
+        const InputRow& row = rows[i];
+        RowOutcome outcome;
+        if (!score::parseRow(context.header, row.line, row.lineNumber, row.rowNumber, record, messenger)) {
+            outcome.refused = true;
+        } else {
+            // Whatever scoring and the discrepancy lookups report is a missing norm row or a failed lookup.
+            const int reportedBefore = messenger.count();
+            if (!context.options.groupKey)
+                ScoreTest(record, norms, messenger);
+            else
+                ScoreTestAgainstGroup(record, *context.options.groupKey, norms, messenger);
+            if (context.options.discrepancies.enabled) {
+                score::appendDiscrepancyLines(output, record, context.options.discrepancies.analysis, norms,
+                                              context.encoding);
+            } else {
+                fields.clear();
+                appendExportRecord(fields, record, context.selection, context.lineOptions);
+                appendEncodedLine(output, fields, context.encoding);
+            }
+            outcome.lookupFailed = messenger.count() != reportedBefore;
+        }
+        outcome.outputEnd = output.size();
+        outcome.messagesEnd = static_cast<size_t>(messenger.count());
+        outcomes.push_back(outcome);
+    }
+}
+
+// One part of a batch, scored on a thread of its own with its own source of norms and messages.
+struct BatchPart
+{
+    DeferredMessenger deferred;
+    CountingMessenger messenger{deferred};
+    std::string output;
+    std::vector<RowOutcome> outcomes;
 };
 
 bool flushOutput(std::string& buffer)
@@ -173,6 +277,10 @@ int main(int argc, char** argv)
                      "vendrox-score: unknown norm group '%s'; use \"Ålder 16-17\" ... \"Ålder 85-89\" "
                      "(the age groups of the norm tables) or \"Referensgrupp\"\n",
                      options.groupKey->c_str());
+        return 2;
+    }
+    if (options.threads < 0) {
+        std::fprintf(stderr, "vendrox-score: --threads needs a whole number from 1 to %d\n", kMaxThreads);
         return 2;
     }
     if (const std::string error = score::discrepancyOptionsError(options.discrepancies); !error.empty()) {
@@ -238,38 +346,99 @@ int main(int argc, char** argv)
         appendExportHeader(fields, selection);
     appendEncodedLine(output, fields, encoding);
 
+    const ScoringContext context{header, options, selection, encoding, lineOptions};
+    // Rows are scored in batches, each split between the threads, and written (with their messages) in the order of
+    // the input, exactly as one thread would write them. When the norms need the connection (a prediction table
+    // looked up by statement) one thread scores them one at a time, its messages going straight on.
+    int threads = options.threads;
+    if (threads == 0)
+        threads = std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, kMaxDefaultThreads);
+    std::vector<std::unique_ptr<BatchPart>> parts;
+    std::vector<std::unique_ptr<NormSource>> partNorms;
+    for (int t = 0; t < threads; ++t) {
+        parts.push_back(std::make_unique<BatchPart>());
+        partNorms.push_back(threads > 1 ? norms.reportingTo(parts.back()->messenger) : nullptr);
+    }
+    const bool parallel = threads > 1 && partNorms.front() != nullptr;
+    const size_t batchRows = parallel ? 512 * static_cast<size_t>(threads) : 1;
+
     bool refused = false;
     bool lookupFailed = false;
+    bool writeFailed = false;
+    // Passes the rows' messages on and writes their output, row by row, flushing as the single thread does.
+    auto emit = [&](const BatchPart& part) {
+        size_t outputStart = 0;
+        size_t messagesStart = 0;
+        for (const RowOutcome& outcome : part.outcomes) {
+            for (size_t m = messagesStart; m < outcome.messagesEnd; ++m) {
+                const RecordingMessenger::Message& message = part.deferred.messages()[m];
+                messenger.show(message.caption, message.text, message.icon, message.buttons);
+            }
+            messagesStart = outcome.messagesEnd;
+            output.append(part.output, outputStart, outcome.outputEnd - outputStart);
+            outputStart = outcome.outputEnd;
+            refused = refused || outcome.refused;
+            lookupFailed = lookupFailed || outcome.lookupFailed;
+            if (output.size() >= (1u << 16) && !flushOutput(output)) {
+                writeFailed = true;
+                return false;
+            }
+        }
+        return true;
+    };
+
     int lineNumber = 1;
     int rowNumber = 0;
-    TestRecord record;
-    while (std::getline(*input, line)) {
-        ++lineNumber;
-        if (line.empty() || line == "\r")
-            continue;
-        ++rowNumber;
-        if (!score::parseRow(header, line, lineNumber, rowNumber, record, messenger)) {
-            refused = true;
-            continue;
+    std::vector<InputRow> batch(batchRows);
+    for (bool more = true; more;) {
+        size_t count = 0;
+        while (count < batchRows && (more = static_cast<bool>(std::getline(*input, batch[count].line)))) {
+            ++lineNumber;
+            if (batch[count].line.empty() || batch[count].line == "\r")
+                continue;
+            batch[count].lineNumber = lineNumber;
+            batch[count].rowNumber = ++rowNumber;
+            ++count;
         }
-        // Whatever scoring and the discrepancy lookups report is a missing norm row or a failed lookup.
-        const int reportedBefore = messenger.count();
-        if (!options.groupKey)
-            ScoreTest(record, norms, messenger);
-        else
-            ScoreTestAgainstGroup(record, *options.groupKey, norms, messenger);
-        if (options.discrepancies.enabled) {
-            score::appendDiscrepancyLines(output, record, options.discrepancies.analysis, norms, encoding);
+        if (count == 0)
+            break;
+        for (std::unique_ptr<BatchPart>& part : parts) {
+            part->deferred.clear();
+            part->messenger.reset();
+            part->output.clear();
+            part->outcomes.clear();
+        }
+        bool written = true;
+        if (parallel) {
+            const size_t share = (count + parts.size() - 1) / parts.size();
+            auto scorePart = [&](size_t t) {
+                const size_t begin = std::min(count, t * share);
+                scoreRows(context, batch, begin, std::min(count, begin + share), *partNorms[t], parts[t]->messenger,
+                          parts[t]->output, parts[t]->outcomes);
+            };
+            std::vector<std::thread> others;
+            for (size_t t = 1; t < parts.size(); ++t)
+                others.emplace_back(scorePart, t);
+            scorePart(0);
+            for (std::thread& other : others)
+                other.join();
+            for (const std::unique_ptr<BatchPart>& part : parts)
+                written = written && emit(*part);
         } else {
-            fields.clear();
-            appendExportRecord(fields, record, selection, lineOptions);
-            appendEncodedLine(output, fields, encoding);
+            // The row's messages went straight on, so emit writes only its output.
+            BatchPart& part = *parts.front();
+            CountingMessenger direct(messenger);
+            scoreRows(context, batch, 0, count, norms, direct, part.output, part.outcomes);
+            for (RowOutcome& outcome : part.outcomes)
+                outcome.messagesEnd = 0;
+            written = emit(part);
         }
-        lookupFailed = lookupFailed || messenger.count() != reportedBefore;
-        if (output.size() >= (1u << 16) && !flushOutput(output)) {
-            std::fprintf(stderr, "vendrox-score: writing the output failed: %s\n", std::strerror(errno));
-            return 2;
-        }
+        if (!written)
+            break;
+    }
+    if (writeFailed) {
+        std::fprintf(stderr, "vendrox-score: writing the output failed: %s\n", std::strerror(errno));
+        return 2;
     }
     if (input->bad()) {
         std::fprintf(stderr, "vendrox-score: reading the input failed after line %d\n", lineNumber);

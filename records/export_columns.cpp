@@ -1,5 +1,6 @@
 #include "records/export_columns.h"
 
+#include <charconv>
 #include <cstdio>
 
 #include "scoring/age_groups.h"
@@ -177,8 +178,8 @@ const std::string* exportPersonText(const PersonalData& p, int entry)
 void appendInt(std::string& line, int32_t value)
 {
     char buffer[16];
-    int n = std::snprintf(buffer, sizeof buffer, "%d", value);
-    line.append(buffer, static_cast<size_t>(n));
+    char* end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr; // as "%d" writes it
+    line.append(buffer, static_cast<size_t>(end - buffer));
     line.push_back('\t');
 }
 
@@ -408,7 +409,17 @@ int toCodePage1252(std::string_view utf8, std::string& out)
 {
     int replaced = 0;
     size_t pos = 0;
+    out.reserve(out.size() + utf8.size());
     while (pos < utf8.size()) {
+        // A run of ASCII is the same bytes in the code page.
+        size_t ascii = pos;
+        while (ascii < utf8.size() && static_cast<unsigned char>(utf8[ascii]) < 0x80)
+            ++ascii;
+        if (ascii != pos) {
+            out.append(utf8.substr(pos, ascii - pos));
+            pos = ascii;
+            continue;
+        }
         char32_t c = 0;
         size_t length = decodeUtf8(utf8, pos, c);
         if (length == 0) {

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace vendrox {
 
@@ -23,28 +24,179 @@ template <typename T> bool getColumn(Statement& stmt, SQLUSMALLINT number, SQLSM
     return true;
 }
 
-} // namespace
 
-std::string CachedNormSource::normKey(std::string_view measureKey, std::string_view subgroupKey)
+// Takes the checks' verdict without a message: a row that does not fit is reported by the lookups that meet it.
+class SilentMessenger : public Messenger
 {
-    std::string key;
-    key.reserve(measureKey.size() + subgroupKey.size() + 1);
-    key.append(measureKey).push_back('\0');
-    key.append(subgroupKey);
-    return key;
+public:
+    MessageAnswer show(const std::string&, const std::string&, MessageIcon, MessageButtons) override
+    {
+        return MessageAnswer::Ok;
+    }
+};
+
+using Tables = CachedNormSource::Tables;
+
+template <typename Row> void addKeyed(CachedNormSource::KeyedRows<Row>& table, double key, Row&& row)
+{
+    if (!table.hasRange) {
+        table.hasRange = true;
+        table.maxKey = table.minKey = key;
+    } else {
+        table.maxKey = std::max(table.maxKey, key);
+        table.minKey = std::min(table.minKey, key);
+    }
+    if (key == std::trunc(key) && key >= std::numeric_limits<int32_t>::min() &&
+        key <= std::numeric_limits<int32_t>::max())
+        table.rows.try_emplace(static_cast<int32_t>(key), std::move(row));
 }
+
+// A whole key inside int32, the only kind a lookup ever finds.
+bool wholeKey(double key, int32_t& out)
+{
+    return key == std::trunc(key) && normIntFromDouble(key, out);
+}
+
+void copyIndexResult(const IndexResult& from, IndexResult& to)
+{
+    // Only what a row gives: the sum and the flags are the scoring's own.
+    to.IK = from.IK;
+    to.PERC = from.PERC;
+    to.KONF_LOW90 = from.KONF_LOW90;
+    to.KONF_HIGH90 = from.KONF_HIGH90;
+    to.KONF_LOW95 = from.KONF_LOW95;
+    to.KONF_HIGH95 = from.KONF_HIGH95;
+}
+
+// The lookups over the tables in memory, shared by the cache and the sources made by reportingTo.
+bool lookupNormRow(const Tables& tables, Messenger& messenger, std::string_view measureKey,
+                   std::string_view subgroupKey, NormThresholds& thresholds)
+{
+    auto measure = tables.norms.find(measureKey);
+    if (measure == tables.norms.end())
+        return false;
+    auto found = measure->second.find(subgroupKey);
+    if (found == measure->second.end())
+        return false;
+    const CachedNormSource::NormRow& row = found->second;
+    if (row.fits) {
+        thresholds = row.taken;
+        return true;
+    }
+    return takeNormRow(messenger, row.raw, measureKey, subgroupKey, thresholds);
+}
+
+int lookupIndexRange(const Tables& tables, Messenger& messenger, std::string_view indexKey, int32_t& maxSum,
+                     int32_t& minSum)
+{
+    auto found = tables.indexes.find(indexKey);
+    if (found == tables.indexes.end() || !found->second.hasRange)
+        return LookupNoRow;
+    const CachedNormSource::IndexTable& table = found->second;
+    if (table.rangeFits) {
+        maxSum = table.range[0];
+        minSum = table.range[1];
+        return LookupRow;
+    }
+    return takeIndexRange(messenger, table.maxKey, table.minKey, indexKey, maxSum, minSum) ? LookupRow : LookupError;
+}
+
+int lookupIndexRow(const Tables& tables, Messenger& messenger, int32_t sum, IndexResult& result,
+                   std::string_view indexKey)
+{
+    auto table = tables.indexes.find(indexKey);
+    if (table == tables.indexes.end())
+        return LookupNoRow;
+    auto found = table->second.rows.find(sum);
+    if (found == table->second.rows.end())
+        return LookupNoRow;
+    const CachedNormSource::IndexRow& row = found->second;
+    if (row.fits) {
+        copyIndexResult(row.taken, result);
+        return LookupRow;
+    }
+    return takeIndexRow(messenger, row.raw, indexKey, sum, result) ? LookupRow : LookupError;
+}
+
+int lookupPredictionRange(const Tables& tables, Messenger& messenger, OdbcNormSource* byStatement, int iqKind,
+                          int32_t& maxIq, int32_t& minIq)
+{
+    if (iqKind < 0 || iqKind > 2)
+        return LookupError;
+    const CachedNormSource::PredictionTable& table = tables.predictions[static_cast<size_t>(iqKind)];
+    if (table.oneByOne)
+        return byStatement ? byStatement->LookupPredictionRange(iqKind, maxIq, minIq) : LookupError;
+    if (!table.hasRange)
+        return LookupNoRow;
+    if (table.rangeFits) {
+        maxIq = table.range[0];
+        minIq = table.range[1];
+        return LookupRow;
+    }
+    return takePredictionRange(messenger, iqKind, table.maxKey, table.minKey, maxIq, minIq) ? LookupRow
+                                                                                            : LookupError;
+}
+
+int lookupPredictedScores(const Tables& tables, Messenger& messenger, OdbcNormSource* byStatement, int iqKind,
+                          int32_t iq, PredictedMemoryScores& scores)
+{
+    if (iqKind < 0 || iqKind > 2)
+        return LookupError;
+    const CachedNormSource::PredictionTable& table = tables.predictions[static_cast<size_t>(iqKind)];
+    if (table.oneByOne)
+        return byStatement ? byStatement->LookupPredictedScores(iqKind, iq, scores) : LookupError;
+    auto found = table.rows.find(iq);
+    if (found == table.rows.end())
+        return LookupNoRow;
+    const CachedNormSource::PredictionRow& row = found->second;
+    if (row.fits) {
+        scores = row.taken;
+        return LookupRow;
+    }
+    return takePredictedScores(messenger, iqKind, iq, row.raw, scores) ? LookupRow : LookupError;
+}
+
+// Answers from the tables of a cache, reporting to a messenger of its own.
+class TablesSource : public NormSource
+{
+public:
+    TablesSource(const Tables& tables, Messenger& messenger) : m_tables(tables), m_messenger(messenger) {}
+
+    bool LookupNormRow(std::string_view measureKey, std::string_view subgroupKey, NormThresholds& thresholds) override
+    {
+        return lookupNormRow(m_tables, m_messenger, measureKey, subgroupKey, thresholds);
+    }
+    int LookupIndexRange(std::string_view indexKey, int32_t& maxSum, int32_t& minSum) override
+    {
+        return lookupIndexRange(m_tables, m_messenger, indexKey, maxSum, minSum);
+    }
+    int LookupIndexRow(int32_t sum, IndexResult& result, std::string_view indexKey) override
+    {
+        return lookupIndexRow(m_tables, m_messenger, sum, result, indexKey);
+    }
+    int LookupPredictionRange(int iqKind, int32_t& maxIq, int32_t& minIq) override
+    {
+        return lookupPredictionRange(m_tables, m_messenger, nullptr, iqKind, maxIq, minIq);
+    }
+    int LookupPredictedScores(int iqKind, int32_t iq, PredictedMemoryScores& scores) override
+    {
+        return lookupPredictedScores(m_tables, m_messenger, nullptr, iqKind, iq, scores);
+    }
+
+private:
+    const Tables& m_tables;
+    Messenger& m_messenger;
+};
+
+} // namespace
 
 bool CachedNormSource::load()
 {
-    m_norms.clear();
-    m_indexes.clear();
-    m_predictions = {};
+    m_tables = {};
     m_loadedConnection = 0;
     if (!loadNormRows() || !loadIndexRows() || !loadPredictionRows(0) || !loadPredictionRows(1) ||
         !loadPredictionRows(2)) {
-        m_norms.clear();
-        m_indexes.clear();
-        m_predictions = {};
+        m_tables = {};
         return false;
     }
     // The number after the load: a reconnection made by the load's first statement is the one it read over.
@@ -60,18 +212,13 @@ bool CachedNormSource::loadForConnection()
     return load();
 }
 
-template <typename Row> void CachedNormSource::KeyedRows<Row>::add(double key, const Row& row)
+std::unique_ptr<NormSource> CachedNormSource::reportingTo(Messenger& messenger) const
 {
-    if (!hasRange) {
-        hasRange = true;
-        maxKey = minKey = key;
-    } else {
-        maxKey = std::max(maxKey, key);
-        minKey = std::min(minKey, key);
+    for (const PredictionTable& table : m_tables.predictions) {
+        if (table.oneByOne)
+            return nullptr;
     }
-    if (key == std::trunc(key) && key >= std::numeric_limits<int32_t>::min() &&
-        key <= std::numeric_limits<int32_t>::max())
-        rows.try_emplace(static_cast<int32_t>(key), row);
+    return std::make_unique<TablesSource>(m_tables, messenger);
 }
 
 bool CachedNormSource::loadNormRows()
@@ -101,7 +248,14 @@ bool CachedNormSource::loadNormRows()
             if (!getColumn(stmt, static_cast<SQLUSMALLINT>(i + 3), SQL_C_DOUBLE, thresholds[i], isNull))
                 return false;
         }
-        m_norms.try_emplace(normKey(measure, subgroup), thresholds);
+        NormRow row;
+        row.raw = thresholds;
+        SilentMessenger silent;
+        row.fits = takeNormRow(silent, row.raw, measure, subgroup, row.taken);
+        auto bySubgroup = m_tables.norms.find(measure);
+        if (bySubgroup == m_tables.norms.end())
+            bySubgroup = m_tables.norms.try_emplace(std::move(measure)).first;
+        bySubgroup->second.try_emplace(std::move(subgroup), std::move(row));
     }
 }
 
@@ -116,7 +270,7 @@ bool CachedNormSource::loadIndexRows()
     for (;;) {
         FetchResult fetched = stmt.fetch();
         if (fetched == FetchResult::NoRow)
-            return true;
+            break;
         if (fetched == FetchResult::Error)
             return false;
         std::string indexKey;
@@ -124,16 +278,29 @@ bool CachedNormSource::loadIndexRows()
         bool isNull = false;
         if (!stmt.getText(1, indexKey) || !getColumn(stmt, 2, SQL_C_DOUBLE, skal, isNull))
             return false;
-        IndexRowValues row;
-        if (!getColumn(stmt, 3, SQL_C_DOUBLE, row.ik, isNull) || !getColumn(stmt, 4, SQL_C_DOUBLE, row.perc, isNull))
+        IndexRow row;
+        if (!getColumn(stmt, 3, SQL_C_DOUBLE, row.raw.ik, isNull) ||
+            !getColumn(stmt, 4, SQL_C_DOUBLE, row.raw.perc, isNull))
             return false;
         for (SQLUSMALLINT i = 0; i < 4; ++i) {
-            if (!getColumn(stmt, static_cast<SQLUSMALLINT>(5 + i), SQL_C_DOUBLE, row.bounds[i], isNull))
+            if (!getColumn(stmt, static_cast<SQLUSMALLINT>(5 + i), SQL_C_DOUBLE, row.raw.bounds[i], isNull))
                 return false;
         }
-
-        m_indexes[indexKey].add(skal, row);
+        if (int32_t sum = 0; wholeKey(skal, sum)) {
+            SilentMessenger silent;
+            row.fits = takeIndexRow(silent, row.raw, indexKey, sum, row.taken);
+        }
+        auto table = m_tables.indexes.find(indexKey);
+        if (table == m_tables.indexes.end())
+            table = m_tables.indexes.try_emplace(std::move(indexKey)).first;
+        addKeyed(table->second, skal, std::move(row));
     }
+    SilentMessenger silent;
+    for (auto& [indexKey, table] : m_tables.indexes) {
+        table.rangeFits = table.hasRange &&
+                          takeIndexRange(silent, table.maxKey, table.minKey, indexKey, table.range[0], table.range[1]);
+    }
+    return true;
 }
 
 bool CachedNormSource::loadPredictionRows(int iqKind)
@@ -143,7 +310,7 @@ bool CachedNormSource::loadPredictionRows(int iqKind)
         "SELECT VIK, OAM, OVM, OM, FAM, FVM, FAI, GM, AM FROM B2 WHERE VIK IS NOT NULL",
         "SELECT PIK, OAM, OVM, OM, FAM, FVM, FAI, GM, AM FROM B3 WHERE PIK IS NOT NULL",
     };
-    PredictionTable& table = m_predictions[static_cast<size_t>(iqKind)];
+    PredictionTable& table = m_tables.predictions[static_cast<size_t>(iqKind)];
     Statement stmt(m_db);
     if (!stmt.valid())
         return false;
@@ -161,77 +328,55 @@ bool CachedNormSource::loadPredictionRows(int iqKind)
     for (;;) {
         FetchResult fetched = stmt.fetch();
         if (fetched == FetchResult::NoRow)
-            return true;
+            break;
         if (fetched == FetchResult::Error)
             return false;
         double iq = 0;
         bool isNull = false;
         if (!getColumn(stmt, 1, SQL_C_DOUBLE, iq, isNull))
             return false;
-        PredictionRowValues scores{};
-        for (SQLUSMALLINT i = 0; i < scores.size(); ++i) {
+        PredictionRow row;
+        for (SQLUSMALLINT i = 0; i < row.raw.size(); ++i) {
             // A NULL score reads as 0, as the lookup's bound column does.
-            if (!getColumn(stmt, static_cast<SQLUSMALLINT>(2 + i), SQL_C_DOUBLE, scores[i], isNull))
+            if (!getColumn(stmt, static_cast<SQLUSMALLINT>(2 + i), SQL_C_DOUBLE, row.raw[i], isNull))
                 return false;
         }
-        table.add(iq, scores);
+        if (int32_t key = 0; wholeKey(iq, key)) {
+            SilentMessenger silent;
+            row.fits = takePredictedScores(silent, iqKind, key, row.raw, row.taken);
+        }
+        addKeyed(table, iq, std::move(row));
     }
+    SilentMessenger silent;
+    table.rangeFits = table.hasRange &&
+                      takePredictionRange(silent, iqKind, table.maxKey, table.minKey, table.range[0], table.range[1]);
+    return true;
 }
 
 bool CachedNormSource::LookupNormRow(std::string_view measureKey, std::string_view subgroupKey,
                                      NormThresholds& thresholds)
 {
-    auto found = m_norms.find(normKey(measureKey, subgroupKey));
-    if (found == m_norms.end())
-        return false;
-    return takeNormRow(m_db.messenger(), found->second, measureKey, subgroupKey, thresholds);
+    return lookupNormRow(m_tables, m_db.messenger(), measureKey, subgroupKey, thresholds);
 }
 
 int CachedNormSource::LookupIndexRange(std::string_view indexKey, int32_t& maxSum, int32_t& minSum)
 {
-    auto found = m_indexes.find(std::string(indexKey));
-    if (found == m_indexes.end() || !found->second.hasRange)
-        return LookupNoRow;
-    return takeIndexRange(m_db.messenger(), found->second.maxKey, found->second.minKey, indexKey, maxSum, minSum)
-               ? LookupRow
-               : LookupError;
+    return lookupIndexRange(m_tables, m_db.messenger(), indexKey, maxSum, minSum);
 }
 
 int CachedNormSource::LookupIndexRow(int32_t sum, IndexResult& result, std::string_view indexKey)
 {
-    auto table = m_indexes.find(std::string(indexKey));
-    if (table == m_indexes.end())
-        return LookupNoRow;
-    auto found = table->second.rows.find(sum);
-    if (found == table->second.rows.end())
-        return LookupNoRow;
-    return takeIndexRow(m_db.messenger(), found->second, indexKey, sum, result) ? LookupRow : LookupError;
+    return lookupIndexRow(m_tables, m_db.messenger(), sum, result, indexKey);
 }
 
 int CachedNormSource::LookupPredictionRange(int iqKind, int32_t& maxIq, int32_t& minIq)
 {
-    if (iqKind < 0 || iqKind > 2)
-        return LookupError;
-    const PredictionTable& table = m_predictions[static_cast<size_t>(iqKind)];
-    if (table.oneByOne)
-        return m_odbc.LookupPredictionRange(iqKind, maxIq, minIq);
-    if (!table.hasRange)
-        return LookupNoRow;
-    return takePredictionRange(m_db.messenger(), iqKind, table.maxKey, table.minKey, maxIq, minIq) ? LookupRow
-                                                                                                   : LookupError;
+    return lookupPredictionRange(m_tables, m_db.messenger(), &m_odbc, iqKind, maxIq, minIq);
 }
 
 int CachedNormSource::LookupPredictedScores(int iqKind, int32_t iq, PredictedMemoryScores& scores)
 {
-    if (iqKind < 0 || iqKind > 2)
-        return LookupError;
-    const PredictionTable& table = m_predictions[static_cast<size_t>(iqKind)];
-    if (table.oneByOne)
-        return m_odbc.LookupPredictedScores(iqKind, iq, scores);
-    auto found = table.rows.find(iq);
-    if (found == table.rows.end())
-        return LookupNoRow;
-    return takePredictedScores(m_db.messenger(), iqKind, iq, found->second, scores) ? LookupRow : LookupError;
+    return lookupPredictedScores(m_tables, m_db.messenger(), &m_odbc, iqKind, iq, scores);
 }
 
 } // namespace vendrox

@@ -6,10 +6,12 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <map>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
-#include <vector>
 
 #include "scoring/norm_source.h"
 #include "store/database.h"
@@ -36,9 +38,33 @@ public:
     int LookupPredictionRange(int iqKind, int32_t& maxIq, int32_t& minIq) override;
     int LookupPredictedScores(int iqKind, int32_t iq, PredictedMemoryScores& scores) override;
 
-private:
-    // Rows are kept as read (every number a double, NULL as 0) and checked when a lookup uses them, so that a value
-    // that does not fit its type is reported by the lookups that need it, exactly as the statements report it.
+    // A source answering from the tables in memory exactly as this one does, but reporting to messenger: for scoring
+    // on several threads, each with its own. Any number of them may look up at once, as long as this source is
+    // neither loaded again nor destroyed meanwhile. Null when a prediction table is looked up by statement (the
+    // connection serves one thread).
+    std::unique_ptr<NormSource> reportingTo(Messenger& messenger) const;
+
+    // Hash and equality for string keys that are looked up by string_view without making a string.
+    struct KeyHash
+    {
+        using is_transparent = void;
+        size_t operator()(std::string_view key) const { return std::hash<std::string_view>{}(key); }
+    };
+    template <typename Value> using ByKey = std::unordered_map<std::string, Value, KeyHash, std::equal_to<>>;
+
+    // Every value of a row is checked once, when the table is read: a row whose values fit keeps what the lookup
+    // gives; one with a value that does not fit keeps the values as read (every number a double, NULL as 0), so
+    // that each lookup that meets it reports it exactly as the statements do, the message made only then.
+    template <typename Raw, typename Taken> struct CheckedRow
+    {
+        bool fits = false;
+        Taken taken{};
+        Raw raw{};
+    };
+    using NormRow = CheckedRow<NormRowValues, NormThresholds>;
+    using IndexRow = CheckedRow<IndexRowValues, IndexResult>;
+    using PredictionRow = CheckedRow<PredictionRowValues, PredictedMemoryScores>;
+
     // A table's rows by whole key, and the range of every key as read (a lookup by key sees only whole keys inside
     // int32; the first row of a key is the one it finds).
     template <typename Row> struct KeyedRows
@@ -46,27 +72,31 @@ private:
         bool hasRange = false;
         double maxKey = 0;
         double minKey = 0;
+        bool rangeFits = false; // the range checked once every row is read
+        std::array<int32_t, 2> range{};
         std::map<int32_t, Row> rows;
-        void add(double key, const Row& row);
     };
-    using IndexTable = KeyedRows<IndexRowValues>; // by SKAL
-
+    using IndexTable = KeyedRows<IndexRow>; // by SKAL
     // One prediction table, by IQ.
-    struct PredictionTable : KeyedRows<PredictionRowValues>
+    struct PredictionTable : KeyedRows<PredictionRow>
     {
         bool oneByOne = false; // not readable as a whole: looked up by statement
     };
+    struct Tables
+    {
+        ByKey<ByKey<NormRow>> norms; // by DELSKALA, then DELGRUPP
+        ByKey<IndexTable> indexes;   // by INDEX
+        std::array<PredictionTable, 3> predictions;
+    };
 
+private:
     bool loadNormRows();
     bool loadIndexRows();
     bool loadPredictionRows(int iqKind);
-    static std::string normKey(std::string_view measureKey, std::string_view subgroupKey);
 
     Database& m_db;
     OdbcNormSource m_odbc;
-    std::unordered_map<std::string, NormRowValues> m_norms;
-    std::unordered_map<std::string, IndexTable> m_indexes;
-    std::array<PredictionTable, 3> m_predictions;
+    Tables m_tables;
     uint64_t m_loadedConnection = 0; // Database::connectionNumber() of the last successful load, 0 for none
 };
 

@@ -35,15 +35,16 @@ std::string quotedKey(std::string_view name, std::string_view key)
     return std::string(name) + " «" + std::string(key) + "»";
 }
 
-// A predicted score row or the range of a prediction table, checked as the norm rows are.
-template <size_t N>
+// A predicted score row or the range of a prediction table, checked as the norm rows are. rowText names the row in
+// the message; it is called only when there is a message to give.
+template <size_t N, typename RowText>
 bool takeIntegers(Messenger& messenger, const char* table, const std::array<const char*, N>& columns,
-                  const std::array<double, N>& values, const std::string& row, std::array<int32_t, N>& out)
+                  const std::array<double, N>& values, const RowText& rowText, std::array<int32_t, N>& out)
 {
     std::array<int32_t, N> taken{};
     for (size_t i = 0; i < N; ++i) {
         if (!normIntFromDouble(values[i], taken[i])) {
-            showValueNotFitting(messenger, table, columns[i], row, values[i], false);
+            showValueNotFitting(messenger, table, columns[i], rowText(), values[i], false);
             return false;
         }
     }
@@ -120,14 +121,15 @@ bool takeNormRow(Messenger& messenger, const NormRowValues& values, std::string_
     static const std::array<const char*, 19> kColumns = {"S1",  "S2",  "S3",  "S4",  "S5",  "S6",  "S7",
                                                          "S8",  "S9",  "S10", "S11", "S12", "S13", "S14",
                                                          "S15", "S16", "S17", "S18", "S19"};
-    return takeIntegers(messenger, "NORMER", kColumns, values,
-                        quotedKey("DELSKALA", measureKey) + ", " + quotedKey("DELGRUPP", subgroupKey), thresholds);
+    return takeIntegers(
+        messenger, "NORMER", kColumns, values,
+        [&] { return quotedKey("DELSKALA", measureKey) + ", " + quotedKey("DELGRUPP", subgroupKey); }, thresholds);
 }
 
 bool takeIndexRow(Messenger& messenger, const IndexRowValues& values, std::string_view indexKey, int32_t sum,
                   IndexResult& result)
 {
-    const std::string row = quotedKey("INDEX", indexKey) + ", SKAL " + std::to_string(sum);
+    const auto row = [&] { return quotedKey("INDEX", indexKey) + ", SKAL " + std::to_string(sum); };
     static const std::array<const char*, 5> kColumns = {"IK", "KONF_LOW90", "KONF_HIGH90", "KONF_LOW95", "KONF_HIGH95"};
     std::array<int32_t, 5> integers{};
     if (!takeIntegers(messenger, "INDEX_NORMER", kColumns,
@@ -136,7 +138,7 @@ bool takeIndexRow(Messenger& messenger, const IndexRowValues& values, std::strin
         return false;
     float perc = 0.0f;
     if (!normPercentileFromDouble(values.perc, perc)) {
-        showValueNotFitting(messenger, "INDEX_NORMER", "PERC", row, values.perc, true);
+        showValueNotFitting(messenger, "INDEX_NORMER", "PERC", row(), values.perc, true);
         return false;
     }
     result.IK = integers[0];
@@ -153,7 +155,7 @@ bool takeIndexRange(Messenger& messenger, double maxSkal, double minSkal, std::s
 {
     std::array<int32_t, 2> range{};
     if (!takeIntegers(messenger, "INDEX_NORMER", std::array<const char*, 2>{"SKAL", "SKAL"}, {maxSkal, minSkal},
-                      quotedKey("INDEX", indexKey), range))
+                      [&] { return quotedKey("INDEX", indexKey); }, range))
         return false;
     maxSum = range[0];
     minSum = range[1];
@@ -268,8 +270,9 @@ bool takePredictedScores(Messenger& messenger, int iqKind, int32_t iq, const Pre
 {
     const PredictionTable& table = kPredictionTables[iqKind];
     static const std::array<const char*, 8> kColumns = {"OAM", "OVM", "OM", "FAM", "FVM", "FAI", "GM", "AM"};
-    return takeIntegers(messenger, table.name, kColumns, values, std::string(table.key) + " " + std::to_string(iq),
-                        scores);
+    return takeIntegers(
+        messenger, table.name, kColumns, values, [&] { return std::string(table.key) + " " + std::to_string(iq); },
+        scores);
 }
 
 bool takePredictionRange(Messenger& messenger, int iqKind, double maxIq, double minIq, int32_t& maxOut, int32_t& minOut)
@@ -277,7 +280,7 @@ bool takePredictionRange(Messenger& messenger, int iqKind, double maxIq, double 
     const PredictionTable& table = kPredictionTables[iqKind];
     std::array<int32_t, 2> taken{};
     if (!takeIntegers(messenger, table.name, std::array<const char*, 2>{table.key, table.key},
-                      std::array<double, 2>{maxIq, minIq}, std::string("hele tabellen"), taken))
+                      std::array<double, 2>{maxIq, minIq}, [] { return std::string("hele tabellen"); }, taken))
         return false;
     maxOut = taken[0];
     minOut = taken[1];

@@ -322,6 +322,56 @@ TEST_F(ScoreCliTest, ExitStatusTellsRefusedRowsFromMissingNorms)
     EXPECT_NE(help.out.find("  3  a norm row missing"), std::string::npos) << help.out;
 }
 
+// Scored on several threads, the output and the messages are byte for byte what one thread writes: rows refused,
+// rows that meet a missing norm row and a norm value that does not fit, over several batches.
+TEST_F(ScoreCliTest, ThreadsWriteExactlyWhatOneThreadWrites)
+{
+    fixture.exec("DELETE FROM NORMER WHERE DELSKALA='Blockrep' AND DELGRUPP='Ålder 45-54'");
+    // Only SQLite keeps a value its column's type cannot hold.
+    const bool unfitValue = !testing::onPostgres();
+    if (unfitValue)
+        fixture.exec("UPDATE NORMER SET S1=4294967297 WHERE DELSKALA='Blockrep' AND DELGRUPP='Ålder 25-29'");
+    std::string input = kHeader;
+    for (int row = 1; row <= 1300; ++row) {
+        const int born = 1916 + row * 13 % 70; // aged 18 to 88
+        std::string scores;
+        for (int column = 0; column < 11; ++column)
+            scores += "\t" + std::to_string((row + column * 3) % 9);
+        if (row % 97 == 0)
+            scores[1] = 'x'; // refused: not a number
+        input += std::to_string(row) + "\tPerson " + std::to_string(row) + "\t" + std::to_string(born) +
+                 "-06-15\t2004-03-05" + scores + "\n";
+        if (row % 211 == 0)
+            input += "\n" + std::to_string(row) + "\ttoo few fields\n"; // a blank line, then a refused row
+    }
+    const RunResult one = run(dbArgs({"--threads", "1"}), input);
+    ASSERT_EQ(one.exitCode, 3) << one.err.substr(0, 2000);
+    // Each kind of message is there, more than once.
+    EXPECT_GT(splitLines(one.out, "\r\n").size(), 1100u);
+    EXPECT_NE(one.err.find("Standardgrupp Blockrep Ålder 45-54 finns inte."), one.err.rfind("Blockrep Ålder 45-54"));
+    if (unfitValue) {
+        EXPECT_NE(one.err.find("verdien 4294967297 i kolonnen S1"), one.err.rfind("verdien 4294967297 i kolonnen S1"));
+    }
+    EXPECT_NE(one.err.find("er ikke et heltall"), std::string::npos) << one.err.substr(0, 2000);
+    EXPECT_NE(one.err.find("felt, men overskriften har"), std::string::npos);
+    for (const char* threads : {"2", "3"}) {
+        SCOPED_TRACE(threads);
+        const RunResult many = run(dbArgs({"--threads", threads}), input);
+        EXPECT_EQ(many.exitCode, one.exitCode);
+        EXPECT_TRUE(many.out == one.out) << "the output differs";
+        EXPECT_EQ(many.err, one.err);
+    }
+    // With refused rows alone, the exit status says so on every number of threads.
+    fixture.exec("DELETE FROM NORMER");
+    testing::insertFixtureNorms(fixture);
+    const RunResult refusedOne = run(dbArgs({"--threads", "1"}), input);
+    const RunResult refusedTwo = run(dbArgs({"--threads", "2"}), input);
+    EXPECT_EQ(refusedOne.exitCode, 1);
+    EXPECT_EQ(refusedTwo.exitCode, 1);
+    EXPECT_TRUE(refusedTwo.out == refusedOne.out);
+    EXPECT_EQ(refusedTwo.err, refusedOne.err);
+}
+
 TEST_F(ScoreCliTest, UsageAndDatabaseFailures)
 {
     const std::string input = kHeader;
@@ -339,6 +389,13 @@ TEST_F(ScoreCliTest, UsageAndDatabaseFailures)
     r = run(dbArgs({"--frobnicate"}), input);
     EXPECT_EQ(r.exitCode, 2);
     EXPECT_NE(r.err.find("unknown option '--frobnicate'"), std::string::npos);
+
+    for (const char* threads : {"0", "65", "2x", ""}) {
+        r = run(dbArgs({"--threads", threads}), input);
+        EXPECT_EQ(r.exitCode, 2) << threads;
+        EXPECT_NE(r.err.find("--threads needs a whole number from 1 to 64"), std::string::npos) << r.err;
+        EXPECT_EQ(r.out, "");
+    }
 
     const std::string missing = dir.filePath(QStringLiteral("missing.db")).toStdString();
     r = run({"--db", missing}, input);

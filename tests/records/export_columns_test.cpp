@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "records/export_columns.h"
 #include "scoring/test_record.h"
 
@@ -162,6 +164,32 @@ TEST(ExportColumnsTest, TheFirstSelectedPersonTextBeyondCodePage1252)
     EXPECT_FALSE(fitsCodePage1252("\xC3"));
 }
 
+// Whole numbers and percentile ranks are written exactly as printf's "%d" and "%0.1f" write them (the rounding of
+// the exact value included).
+TEST(ExportColumnsTest, NumbersAsPrintfWritesThem)
+{
+    const int32_t ids[] = {0, 7, -99, 10, 999999, 2147483647, -2147483647 - 1};
+    const float percentiles[] = {0.05f, 0.15f, 0.25f, 0.35f, 2.5f, 12.35f, 50.25f, 57.9f, 99.94f, 99.95f, 1e-3f,
+                                 -0.04f, 3e9f, 1.0e20f};
+    TestRecord record;
+    record.test.raw.fill(MissingScore);
+    char expected[128];
+    for (const int32_t id : ids) {
+        record.personal.ID = id;
+        std::string line;
+        appendExportRecord(line, record, allExportEntries());
+        std::snprintf(expected, sizeof expected, "%d", id);
+        EXPECT_EQ(splitTabs(line)[0], expected);
+    }
+    for (const float perc : percentiles) {
+        record.scores.PrimäraIndex[0].PERC = perc;
+        std::string line;
+        appendExportRecord(line, record, allExportEntries());
+        std::snprintf(expected, sizeof expected, "%0.1f", static_cast<double>(perc));
+        EXPECT_EQ(splitTabs(line)[18], expected) << perc;
+    }
+}
+
 TEST(ExportColumnsTest, CodePage1252)
 {
     struct Case
@@ -181,6 +209,7 @@ TEST(ExportColumnsTest, CodePage1252)
         {"\xC0\xAF", "??", 2},      // overlong
         {"\xED\xA0\x80", "???", 3}, // a surrogate
         {"\xC2\x81", "?", 1},       // U+0081 has no place in code page 1252
+        {"ab\x81" "cd Åx", "ab?cd \xC5x", 1}, // runs of ASCII on either side
     };
     for (const Case& c : cases) {
         std::string out;

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
+#include <utility>
 
 #include <QString>
 
@@ -165,11 +167,22 @@ TEST_F(NormsTest, ValuesThatDoNotFitTheirTypeAreErrorsNotOtherNumbers)
         OdbcNormSource odbc(db.db());
         CachedNormSource cache(db.db());
         ASSERT_TRUE(cache.load());
-        for (NormSource* source : {static_cast<NormSource*>(&odbc), static_cast<NormSource*>(&cache)}) {
+        // A source for another thread answers from the same tables and reports to its own messenger.
+        RecordingMessenger own;
+        std::unique_ptr<NormSource> forThread = cache.reportingTo(own);
+        ASSERT_NE(forThread, nullptr);
+        const std::pair<NormSource*, RecordingMessenger*> sources[] = {
+            {&odbc, &db.messenger()}, {&cache, &db.messenger()}, {forThread.get(), &own}};
+        for (const auto& [source, messenger] : sources) {
             db.messenger().clear();
+            own.clear();
+            // Every lookup that meets the value reports it, not only the first.
             EXPECT_EQ(c.lookup(*source), LookupError);
-            ASSERT_EQ(db.messenger().messages().size(), 1u);
-            const std::string& text = db.messenger().messages()[0].text;
+            EXPECT_EQ(c.lookup(*source), LookupError);
+            ASSERT_EQ(messenger->messages().size(), 2u);
+            EXPECT_EQ(db.messenger().messages().size() + own.messages().size(), 2u);
+            const std::string& text = messenger->messages()[0].text;
+            EXPECT_EQ(messenger->messages()[1].text, text);
             EXPECT_NE(text.find(c.shown), std::string::npos) << text;
             EXPECT_NE(text.find("utenfor området programmet kan lese"), std::string::npos) << text;
         }
@@ -183,16 +196,21 @@ TEST_F(NormsTest, PredictedScoresThatDoNotFitAreErrors)
     fixture.exec("UPDATE B1 SET OM=72.9 WHERE HIK=40");
     CachedNormSource cache(fixture.db());
     ASSERT_TRUE(cache.load());
-    for (NormSource* source : {static_cast<NormSource*>(&norms), static_cast<NormSource*>(&cache)}) {
+    RecordingMessenger own;
+    std::unique_ptr<NormSource> forThread = cache.reportingTo(own);
+    ASSERT_NE(forThread, nullptr);
+    const std::pair<NormSource*, RecordingMessenger*> sources[] = {
+        {&norms, &fixture.messenger()}, {&cache, &fixture.messenger()}, {forThread.get(), &own}};
+    for (const auto& [source, messenger] : sources) {
         fixture.messenger().clear();
+        own.clear();
         PredictedMemoryScores scores{};
         EXPECT_EQ(source->LookupPredictedScores(0, 100, scores), LookupError);
         EXPECT_EQ(scores[2], 0);
-        ASSERT_EQ(fixture.messenger().messages().size(), 1u);
-        EXPECT_NE(fixture.messenger().messages()[0].text.find(
-                      "Normtabellen B1 har verdien -3000000000 i kolonnen OM (HIK 100)"),
+        ASSERT_EQ(messenger->messages().size(), 1u);
+        EXPECT_NE(messenger->messages()[0].text.find("Normtabellen B1 har verdien -3000000000 i kolonnen OM (HIK 100)"),
                   std::string::npos)
-            << fixture.messenger().messages()[0].text;
+            << messenger->messages()[0].text;
         // A fraction is dropped, as the driver reads a real into an integer.
         EXPECT_EQ(source->LookupPredictedScores(0, 40, scores), LookupRow);
         EXPECT_EQ(scores[2], 72);
