@@ -425,10 +425,10 @@ int main(int argc, char** argv)
             for (const std::unique_ptr<BatchPart>& part : parts)
                 written = written && emit(*part);
         } else {
-            // The row's messages went straight on, so emit writes only its output.
+            // The row's messages went straight on (the norms report to the database's messenger, this one), so emit
+            // writes only its output.
             BatchPart& part = *parts.front();
-            CountingMessenger direct(messenger);
-            scoreRows(context, batch, 0, count, norms, direct, part.output, part.outcomes);
+            scoreRows(context, batch, 0, count, norms, messenger, part.output, part.outcomes);
             for (RowOutcome& outcome : part.outcomes)
                 outcome.messagesEnd = 0;
             written = emit(part);
