@@ -7,6 +7,7 @@
 #include <QScreen>
 
 #include "app/fonts.h"
+#include "app/password_check.h"
 #include "app/string_table.h"
 #include "store/users.h"
 #include "support/messenger.h"
@@ -156,11 +157,9 @@ void LogonDialog::onOk()
     if (password.size() < kMinChars)
         return refuse(181, m_password);
 
-    std::string typed = password.toStdString();
-    WipeOnExit wipeTyped(typed);
     // Every attempt is logged under the name typed; never with the password.
     const std::string name = user.toStdString();
-    switch (CheckUserPassword(m_db, name, typed)) {
+    switch (checkTypedPassword(m_db, name, password)) {
     case kUserAccepted:
         break;
     case kUserUnknown:

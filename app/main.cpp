@@ -15,7 +15,9 @@ int main(int argc, char** argv)
     vendrox::loadStringTable();
 
     vendrox::MessageBoxMessenger messenger;
-    vendrox::Program program(messenger);
+    vendrox::ProgramOptions options;
+    options.watchSessionLock = true;
+    vendrox::Program program(messenger, std::move(options));
     if (!program.start())
         return program.exitCode();
     messenger.setParentWindow(program.mainWindow());

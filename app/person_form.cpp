@@ -130,6 +130,16 @@ void PersonForm::placeButtons(const QSize& client)
     m_window.showButton(2, 96, QRect(client.width() - 130, client.height() - 48, 110, 40));
 }
 
+bool PersonForm::hasEntries() const
+{
+    // The test date is filled in by the program and the age is derived: neither is the user's entry.
+    for (int number = 0; number < PersonFieldCount; ++number) {
+        if (number != FieldTestDate && number != FieldAge && !field(number)->text().trimmed().isEmpty())
+            return true;
+    }
+    return false;
+}
+
 void PersonForm::focusFirst()
 {
     focusField(FieldName);
@@ -326,6 +336,9 @@ bool PersonForm::eventFilter(QObject* watched, QEvent* event)
     const int number = static_cast<int>(it - m_fields.begin());
     switch (event->type()) {
     case QEvent::FocusIn:
+        // Coming back to the window (after a message, the lock) keeps the selection the field had.
+        if (static_cast<QFocusEvent*>(event)->reason() == Qt::ActiveWindowFocusReason)
+            break;
         // A click would clear the selection again right after: select once the click is done.
         QTimer::singleShot(0, f, [f] {
             if (f->hasFocus())

@@ -49,6 +49,7 @@ public:
     void placeButtons(const QSize& client) override;
     void command(int number) override;
     void focusFirst() override;
+    bool hasEntries() const override;
 
     QLineEdit* field(int number) const { return m_fields.at(static_cast<size_t>(number)); }
 

@@ -7,6 +7,7 @@
 #include "app/data_folder.h"
 #include "app/logon_dialog.h"
 #include "app/main_window.h"
+#include "app/screen_lock.h"
 #include "app/single_instance.h"
 #include "app/string_table.h"
 #include "store/access_log.h"
@@ -24,6 +25,7 @@ Program::Program(Messenger& messenger, ProgramOptions options)
 
 Program::~Program()
 {
+    m_lock.reset();
     m_window.reset();
     m_context.database().CloseDatabase();
 }
@@ -47,6 +49,14 @@ bool Program::start()
     const QSize size = screen ? screen->geometry().size() : QSize();
     if (size.width() < kMinScreenWidth || size.height() < kMinScreenHeight) {
         messenger.show(kProgramCaption, loadStdString(45), MessageIcon::None, MessageButtons::Ok);
+        return false;
+    }
+
+    // A lock the user believes set must not be off: a setting outside its range stops the start.
+    int lockMinutes = 0;
+    std::string lockError;
+    if (!readLockMinutes(lockMinutes, lockError)) {
+        messenger.show(kProgramCaption, lockError, MessageIcon::Error, MessageButtons::Ok);
         return false;
     }
 
@@ -77,6 +87,10 @@ bool Program::start()
 
     m_window->showStartScreen();
     m_window->show();
+    m_lock = std::make_unique<ScreenLock>(m_context, *m_window, m_options.logon, lockMinutes);
+    if (m_options.watchSessionLock)
+        m_lock->watchSession();
+    m_lock->start();
     m_exitCode = 0;
     return true;
 }

@@ -10,6 +10,7 @@
 namespace vendrox {
 
 class MainWindow;
+class ScreenLock;
 class SingleInstance;
 
 // The smallest screen the program runs on.
@@ -23,6 +24,7 @@ struct ProgramOptions
     QString lockFolder;    // where the single-copy lock lives; empty: the user's runtime folder
     QString ravloIniPath;  // the person form's settings file; empty: "ravlo.ini" in the configuration folder
     LogonFunction logon;   // empty: the logon dialog
+    bool watchSessionLock = false; // lock when the desktop session locks (D-Bus); the program sets it, tests not
 };
 
 class Program
@@ -42,12 +44,15 @@ public:
 
     AppContext& context() { return m_context; }
     MainWindow* mainWindow() { return m_window.get(); }
+    // The lock of the unattended program (there once the start screen is up).
+    ScreenLock* screenLock() { return m_lock.get(); }
 
 private:
     ProgramOptions m_options;
     AppContext m_context;
     std::unique_ptr<SingleInstance> m_instance;
     std::unique_ptr<MainWindow> m_window;
+    std::unique_ptr<ScreenLock> m_lock;
     int m_exitCode = 0;
 };
 

@@ -215,6 +215,9 @@ bool RawScorePage::eventFilter(QObject* watched, QEvent* event)
     const int number = static_cast<int>(it - m_fields.begin());
     const int last = fieldCount() - 1;
     if (event->type() == QEvent::FocusIn) {
+        // Coming back to the window (after a message, the lock) keeps the selection the field had.
+        if (static_cast<QFocusEvent*>(event)->reason() == Qt::ActiveWindowFocusReason)
+            return false;
         QTimer::singleShot(0, f, [f] {
             if (f->hasFocus())
                 f->selectAll();

@@ -38,6 +38,8 @@ public:
     void placeButtons(const QSize& client) override;
     void command(int number) override;
     void focusFirst() override;
+    // The person's data were entered before the pages: they always hold entries.
+    bool hasEntries() const override { return true; }
 
     int page() const { return m_page; }
     int fieldCount() const { return static_cast<int>(m_fields.size()); }

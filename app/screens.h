@@ -73,6 +73,8 @@ public:
     virtual void command(int number) = 0;
     // Puts the focus where the screen wants it when it comes up.
     virtual void focusFirst() {}
+    // Whether the screen holds entries of a test that is not stored (a change of user at the lock throws them away).
+    virtual bool hasEntries() const { return false; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;

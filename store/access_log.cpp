@@ -104,6 +104,14 @@ const char* accessActionKey(AccessAction action)
         return "user-add";
     case AccessAction::UserRemoved:
         return "user-remove";
+    case AccessAction::Locked:
+        return "lock";
+    case AccessAction::Unlocked:
+        return "unlock";
+    case AccessAction::UnlockRefused:
+        return "unlock-refused";
+    case AccessAction::EntriesDiscarded:
+        return "discard";
     case AccessAction::UserPasswordSet:
         return "user-passwd";
     }

@@ -30,6 +30,10 @@ enum class AccessAction
     UserAdded,       // user administration by vendrox-admin
     UserRemoved,
     UserPasswordSet,
+    Locked,           // the program locked itself (unused, Ctrl+L or the session's screen lock)
+    Unlocked,         // the logged-on user's password opened it again
+    UnlockRefused,    // a wrong password at the lock
+    EntriesDiscarded, // another user logged on at the lock and threw away the locked user's unsaved entries
 };
 
 // The key an ACCESS_LOG row holds for action ("logon", "open", "store", ...).

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QStandardPaths>
 
+#include <charconv>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -37,6 +38,15 @@ std::string readSetting(const SettingValues& values, const SettingKey& key)
     return it == values.end() ? std::string(key.defaultValue) : it->second;
 }
 
+// A value as a message may repeat it: printable ASCII only (anything else as '?'), at most 20 characters.
+std::string printableSettingText(const std::string& text)
+{
+    std::string shown;
+    for (const char c : text.substr(0, 20))
+        shown += c >= 0x20 && c < 0x7F ? c : '?';
+    return text.size() > 20 ? shown + "..." : shown;
+}
+
 } // namespace
 
 std::string readSetting(const SettingKey& key)
@@ -47,6 +57,24 @@ std::string readSetting(const SettingKey& key)
     if (!QFile::exists(QString::fromStdString(path)) || !readSettingsFile(path, values, error))
         return key.defaultValue;
     return readSetting(values, key);
+}
+
+bool readLockMinutes(int& minutes, std::string& error)
+{
+    const std::string text = readSetting(settings::LockMinutes);
+    int value = -1;
+    const char* first = text.data();
+    const char* last = text.data() + text.size();
+    const auto [end, ec] = std::from_chars(first, last, value);
+    if (ec != std::errc() || end != last || value < 0 || value > kMaxLockMinutes) {
+        error = "Innstillingen " + std::string(settings::LockMinutes.key) + " i " + settingsFilePath() + " er \"" +
+                printableSettingText(text) + "\". Den må være et helt tall fra 1 til " +
+                std::to_string(kMaxLockMinutes) +
+                " (minutter uten bruk før programmet låses), eller 0 for ingen lås. Programmet avsluttes.";
+        return false;
+    }
+    minutes = value;
+    return true;
 }
 
 std::string settingsFilePath()

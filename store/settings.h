@@ -7,6 +7,8 @@
 //   DatabaseUser=...
 //   DatabasePassword=...           read only when the file is readable by its owner alone
 //   DataFolder=~/Vendrox           where Vendrox.db is when the program is not started in a folder holding one
+//   [Security]
+//   LockMinutes=10                 minutes without use before the program locks itself; 0: never
 // Each value is the whole rest of its line after '=' (';' and ',' included), blanks around it removed; a value in
 // double quotes loses them. Lines starting with ';' or '#' are comments; there are no comments after a value.
 #pragma once
@@ -30,12 +32,21 @@ inline constexpr SettingKey SqliteDriver{"Database/SqliteDriver", "SQLite3"};
 inline constexpr SettingKey DatabaseUser{"Database/DatabaseUser", ""};
 inline constexpr SettingKey DatabasePassword{"Database/DatabasePassword", ""};
 inline constexpr SettingKey DataFolder{"Database/DataFolder", ""}; // empty: ~/Vendrox
+inline constexpr SettingKey LockMinutes{"Security/LockMinutes", "10"};
 } // namespace settings
+
+// The longest time without use that the lock may be set to.
+inline constexpr int kMaxLockMinutes = 240;
+
+// Security/LockMinutes as a number of minutes, 0 (no lock) or 1 to kMaxLockMinutes. Any other value is refused:
+// false, with error saying why (the program does not start with it: a lock the user thinks is set must not be off).
 
 // The settings file's path.
 std::string settingsFilePath();
 // One setting's value by the rules above; its default when the file or the key is missing or the file cannot be read.
 std::string readSetting(const SettingKey& key);
+
+bool readLockMinutes(int& minutes, std::string& error);
 
 // The connection for a program started in workingFolder: the settings file's choice, else Vendrox.db there.
 // A password in a settings file that others can read is not used (neither DatabasePassword nor a PWD= of the

@@ -3,6 +3,7 @@
 
 #include <sys/time.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <ctime>
 #include <optional>
@@ -50,7 +51,32 @@ public:
     }
     static void setFixedUtcNow(std::optional<std::string> moment) { fixedNow() = std::move(moment); }
 
+    // Milliseconds on a clock that only runs forward and goes on counting while the machine sleeps (so a workstation
+    // woken after an hour has been unused for an hour), or the fixed value when one is set. Only differences of two
+    // readings mean anything.
+    static std::int64_t elapsedMs()
+    {
+        if (fixedElapsed())
+            return *fixedElapsed();
+        timespec now{};
+        clock_gettime(CLOCK_BOOTTIME, &now);
+        return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+    }
+    static void setFixedElapsedMs(std::optional<std::int64_t> ms) { fixedElapsed() = ms; }
+    // Moves a fixed elapsed clock on (tests).
+    static void advanceElapsedMs(std::int64_t ms)
+    {
+        if (fixedElapsed())
+            *fixedElapsed() += ms;
+    }
+
 private:
+    static std::optional<std::int64_t>& fixedElapsed()
+    {
+        static std::optional<std::int64_t> value;
+        return value;
+    }
+
     static std::optional<std::string>& fixedNow()
     {
         static std::optional<std::string> value;

@@ -1,0 +1,467 @@
+// The lock of the unattended program: the time without use on a set clock, Ctrl+L, the lock dialog over everything,
+// the password at the lock, the wait after five wrong ones, another user's logon and the access-log rows.
+#include "app_fixture.h"
+
+#include <QDialog>
+#include <QLabel>
+#include <QMessageBox>
+#include <QSettings>
+#include <QTimer>
+
+#include "app/lock_dialog.h"
+#include "app/page_view.h"
+#include "app/results_screen.h"
+#include "app/screen_lock.h"
+#include "store/access_log.h"
+#include "store/settings.h"
+#include "store/users.h"
+#include "support/clock.h"
+
+namespace vendrox::testing {
+namespace {
+
+constexpr std::int64_t kMinute = 60 * 1000;
+
+// The settings file of a home folder of the test's own, so that no real settings reach the program.
+class OwnHome
+{
+public:
+    OwnHome() : m_saved(qgetenv("HOME")) { qputenv("HOME", m_home.path().toLocal8Bit()); }
+    ~OwnHome() { qputenv("HOME", m_saved); }
+
+    void setLockMinutes(const QString& value)
+    {
+        const QString path = QString::fromStdString(settingsFilePath());
+        ASSERT_TRUE(path.startsWith(m_home.path())) << path.toStdString();
+        QDir().mkpath(QFileInfo(path).path());
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write("[Security]\nLockMinutes=" + value.toUtf8() + "\n");
+    }
+
+private:
+    QTemporaryDir m_home;
+    QByteArray m_saved;
+};
+
+std::vector<AccessLogRow> logRows(Database& db)
+{
+    std::vector<AccessLogRow> rows;
+    EXPECT_TRUE(ReadAccessLog(db, {}, [&rows](const AccessLogRow& row) {
+        rows.push_back(row);
+        return true;
+    }));
+    return rows;
+}
+
+class ScreenLockTest : public ProgramTest
+{
+protected:
+    void SetUp() override
+    {
+        Clock::setFixedElapsedMs(1'000'000);
+        if (!lockMinutes.isEmpty())
+            home.setLockMinutes(lockMinutes);
+        ASSERT_TRUE(dir.isValid());
+        ASSERT_TRUE(createDatabase(dir.path()));
+        {
+            // The user is there before the program starts; the logon is answered by logonAs.
+            Database db(messenger);
+            ASSERT_TRUE(db.OpenDatabase(
+                ConnectionSettings::forSqliteFile(QDir(dir.path()).filePath("Vendrox.db").toStdString())));
+            ASSERT_TRUE(EnsureAccessLog(db));
+            ASSERT_TRUE(AddUser(db, "kari", "Hemmelig"));
+            ASSERT_TRUE(AddUser(db, "per", "Passord1"));
+        }
+        ProgramOptions o = options();
+        o.logon = [this](Database& db, Messenger&, QWidget*) {
+            ++logonRuns;
+            if (logonAs.empty())
+                return false;
+            db.setAccessUser(logonAs);
+            return true;
+        };
+        program = std::make_unique<Program>(messenger, o);
+        ASSERT_TRUE(program->start());
+        window = program->mainWindow();
+        window->activateWindow();
+        if (!QTest::qWaitForWindowActive(window))
+            QApplication::setActiveWindow(window);
+        settle();
+        logonRuns = 0;
+        messenger.clear();
+    }
+
+    void TearDown() override
+    {
+        ProgramTest::TearDown();
+        Clock::setFixedElapsedMs(std::nullopt);
+    }
+
+    ScreenLock& lock() { return *program->screenLock(); }
+    LockDialog* dialog() { return lock().dialog(); }
+
+    void advance(std::int64_t ms)
+    {
+        Clock::advanceElapsedMs(ms);
+        lock().checkIdle();
+        settle();
+    }
+
+    void typePassword(const QString& password)
+    {
+        ASSERT_NE(dialog(), nullptr);
+        dialog()->passwordEdit()->selectAll();
+        QTest::keyClicks(dialog()->passwordEdit(), password);
+        dialog()->unlockButton()->click();
+        settle();
+    }
+
+    // The widget a user would see at the centre of w.
+    QWidget* seenAt(QWidget* w)
+    {
+        QWidget* top = w->window();
+        return top->childAt(w->mapTo(top, w->rect().center()));
+    }
+
+    static bool isCover(const QWidget* w) { return w && w->objectName() == QLatin1String("lockCover"); }
+
+    std::vector<std::string> actionsSince(size_t from)
+    {
+        std::vector<std::string> actions;
+        const auto rows = logRows(context().database());
+        for (size_t i = from; i < rows.size(); ++i)
+            actions.push_back(rows[i].action + " " + rows[i].user + (rows[i].detail.empty() ? "" : " " + rows[i].detail));
+        return actions;
+    }
+
+    OwnHome home;
+    QString lockMinutes; // empty: no settings file (10 minutes)
+    std::string logonAs = "kari";
+    int logonRuns = 0;
+};
+
+TEST_F(ScreenLockTest, LocksAtTheSetMinuteWithoutUseAndNotBefore)
+{
+    EXPECT_EQ(lock().lockMinutes(), 10);
+    EXPECT_EQ(lock().idleTimerInterval(), 10 * kMinute);
+    advance(10 * kMinute - 1);
+    EXPECT_FALSE(lock().isLocked());
+    EXPECT_EQ(lock().idleTimerInterval(), 1); // the timer is set for the rest, not polled
+    advance(1);
+    EXPECT_TRUE(lock().isLocked());
+    EXPECT_EQ(lock().idleTimerInterval(), -1);
+    ASSERT_NE(dialog(), nullptr);
+    EXPECT_TRUE(dialog()->isVisible());
+    EXPECT_EQ(dialog()->windowTitle(), QStringLiteral("Vendrox \u2013 låst"));
+    EXPECT_EQ(QApplication::activeModalWidget(), dialog());
+    EXPECT_EQ(logRows(context().database()).back().action, "lock");
+    EXPECT_EQ(logRows(context().database()).back().detail, "ingen bruk på 10 min");
+}
+
+TEST_F(ScreenLockTest, KeysAndMouseActionsStartTheTimeAgain)
+{
+    newTestToPage1();
+    advance(9 * kMinute);
+    QTest::keyClicks(rawPage()->field(0), QStringLiteral("1"));
+    advance(9 * kMinute);
+    EXPECT_FALSE(lock().isLocked());
+    QTest::mouseClick(rawPage()->field(3), Qt::LeftButton);
+    advance(9 * kMinute);
+    EXPECT_FALSE(lock().isLocked());
+    // A move of the pointer counts as well.
+    QTest::mouseMove(rawPage()->field(5));
+    advance(9 * kMinute);
+    EXPECT_FALSE(lock().isLocked());
+    advance(1 * kMinute);
+    EXPECT_TRUE(lock().isLocked());
+}
+
+class ScreenLockOffTest : public ScreenLockTest
+{
+protected:
+    void SetUp() override
+    {
+        lockMinutes = QStringLiteral("0");
+        ScreenLockTest::SetUp();
+    }
+};
+
+TEST_F(ScreenLockOffTest, ZeroNeverLocksByTimeButCtrlLStillDoes)
+{
+    EXPECT_EQ(lock().lockMinutes(), 0);
+    advance(24 * 60 * kMinute);
+    EXPECT_FALSE(lock().isLocked());
+    EXPECT_EQ(lock().idleTimerInterval(), -1);
+    key(Qt::Key_L, Qt::ControlModifier);
+    EXPECT_TRUE(lock().isLocked());
+}
+
+TEST(LockSetting, ValuesFromZeroTo240AreTakenOthersRefusedWithAMessageAtStart)
+{
+    struct Case
+    {
+        const char* value; // nullptr: no settings file
+        int minutes;       // -1: refused
+    };
+    const Case cases[] = {{nullptr, 10}, {"0", 0},  {"1", 1},    {"240", 240}, {"241", -1}, {"-1", -1},
+                          {"", -1},      {"ti", -1}, {"10 min", -1}, {"1e2", -1},  {"99999999999", -1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value ? c.value : "(no file)");
+        OwnHome home;
+        if (c.value)
+            home.setLockMinutes(QString::fromUtf8(c.value));
+        int minutes = -1;
+        std::string error;
+        EXPECT_EQ(readLockMinutes(minutes, error), c.minutes >= 0);
+        if (c.minutes >= 0) {
+            EXPECT_EQ(minutes, c.minutes);
+            continue;
+        }
+        EXPECT_NE(error.find("Security/LockMinutes"), std::string::npos) << error;
+        EXPECT_NE(error.find("fra 1 til 240"), std::string::npos) << error;
+
+        // The program does not start with it, and says why before anything else.
+        QTemporaryDir dir;
+        ASSERT_TRUE(createDatabase(dir.path()));
+        RecordingMessenger messenger;
+        bool logonRan = false;
+        ProgramOptions o;
+        o.workingFolder = dir.path();
+        o.lockFolder = dir.path();
+        o.logon = [&logonRan](Database&, Messenger&, QWidget*) { return logonRan = true; };
+        Program program(messenger, o);
+        EXPECT_FALSE(program.start());
+        EXPECT_EQ(program.exitCode(), 1);
+        EXPECT_FALSE(logonRan);
+        ASSERT_EQ(messenger.texts().size(), 1u);
+        EXPECT_EQ(messenger.texts().front(), error);
+    }
+}
+
+TEST_F(ScreenLockTest, LockCoversAHalfFilledRawPageAndTheRightPasswordBringsItBackExactly)
+{
+    newTestToPage1();
+    RawScorePage* page = rawPage();
+    typeInto(page->field(0), QStringLiteral("12"));
+    typeInto(page->field(1), QStringLiteral("25"));
+    typeInto(page->field(7), QStringLiteral("31"));
+    QLineEdit* current = page->field(1);
+    current->setFocus();
+    settle();
+    current->setSelection(1, 1); // "5" selected
+    settle();
+    ASSERT_EQ(current->selectedText(), "5");
+    const TestRecord before = record();
+    const size_t rowsBefore = logRows(context().database()).size();
+
+    key(Qt::Key_L, Qt::ControlModifier);
+    ASSERT_TRUE(lock().isLocked());
+    // Nothing of the page can be seen: every field and the window's buttons are under the cover.
+    for (int i = 0; i < page->fieldCount(); ++i)
+        EXPECT_TRUE(isCover(seenAt(page->field(i)))) << i;
+    EXPECT_TRUE(isCover(seenAt(window->button(2))));
+    EXPECT_TRUE(isCover(seenAt(page)));
+    for (QWidget* w : QApplication::topLevelWidgets())
+        EXPECT_FALSE(w->windowTitle().contains(QStringLiteral("Kari"))) << w->windowTitle().toStdString();
+    // Typing goes to the lock, not to the page.
+    EXPECT_EQ(focused(), dialog()->passwordEdit());
+
+    typePassword(QStringLiteral("Hemmelig"));
+    EXPECT_FALSE(lock().isLocked());
+    EXPECT_EQ(dialog(), nullptr);
+    EXPECT_EQ(window->findChild<QWidget*>(QStringLiteral("lockCover")), nullptr);
+    ASSERT_EQ(rawPage(), page); // the very same page, never rebuilt
+    EXPECT_EQ(page->field(0)->text(), "12");
+    EXPECT_EQ(page->field(1)->text(), "25");
+    EXPECT_EQ(page->field(7)->text(), "31");
+    EXPECT_EQ(window->focusWidget(), current);
+    EXPECT_EQ(current->selectionStart(), 1);
+    EXPECT_EQ(current->selectedText(), "5");
+    EXPECT_EQ(seenAt(page->field(0)), page->field(0));
+    EXPECT_EQ(record().test.raw, before.test.raw);
+    EXPECT_EQ(record().personal.NAMN, before.personal.NAMN);
+    EXPECT_TRUE(messenger.empty());
+    EXPECT_EQ(actionsSince(rowsBefore), (std::vector<std::string>{"lock kari Ctrl+L", "unlock kari"}));
+
+    // The page goes on as before: its entries are taken.
+    click(2);
+    EXPECT_EQ(state(), ScreenState::RawPage2);
+    EXPECT_EQ(record().test[rawEntryFields(1)[0].recordField], 12);
+    // And the time without use counts again from the unlock.
+    EXPECT_EQ(lock().idleTimerInterval(), 10 * kMinute);
+}
+
+TEST_F(ScreenLockTest, ResultsKeepTheirScrollPositionAndAnOpenDialogStaysBehindTheLock)
+{
+    newTestToPage1();
+    click(2);
+    click(2);
+    ASSERT_EQ(state(), ScreenState::Results);
+    auto* results = qobject_cast<ResultsScreen*>(window->currentScreen());
+    ASSERT_NE(results, nullptr);
+    results->pageView()->scrollLines(7);
+    const int scrolled = results->pageView()->scrollPos();
+    ASSERT_GT(scrolled, 0);
+    messenger.clear();
+
+    // A message box of the work is open, in its own loop, when the lock comes; it must still be open, with the
+    // user's answer still to come, after the unlock.
+    QMessageBox box(QMessageBox::Question, "Vendrox", "Kari Nordmann", QMessageBox::Yes | QMessageBox::No, window);
+    bool checkedWhileLocked = false;
+    QTimer::singleShot(0, [&] {
+        lock().lock("Ctrl+L");
+        settle();
+        EXPECT_TRUE(box.isVisible());
+        EXPECT_TRUE(isCover(seenAt(box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label")))));
+        EXPECT_TRUE(isCover(seenAt(results->pageView())));
+        EXPECT_EQ(QApplication::activeModalWidget(), dialog());
+        typePassword(QStringLiteral("Hemmelig"));
+        EXPECT_FALSE(lock().isLocked());
+        EXPECT_TRUE(box.isVisible());
+        EXPECT_EQ(box.findChild<QWidget*>(QStringLiteral("lockCover")), nullptr);
+        checkedWhileLocked = true;
+        box.button(QMessageBox::Yes)->click();
+    });
+    EXPECT_EQ(box.exec(), QMessageBox::Yes);
+    EXPECT_TRUE(checkedWhileLocked);
+    EXPECT_EQ(results->pageView()->scrollPos(), scrolled);
+    EXPECT_EQ(window->currentScreen(), results);
+}
+
+TEST_F(ScreenLockTest, WrongPasswordsAreRefusedAndAfterFiveInARowTheLockWaits30Seconds)
+{
+    key(Qt::Key_L, Qt::ControlModifier);
+    ASSERT_TRUE(lock().isLocked());
+    const size_t rowsBefore = logRows(context().database()).size();
+    for (int attempt = 1; attempt <= kLockFailuresBeforeWait; ++attempt) {
+        typePassword(attempt == 1 ? QStringLiteral("hemmelig") : QStringLiteral("Feil%1").arg(attempt));
+        EXPECT_TRUE(lock().isLocked());
+        // The logon's message, and the field selected for typing again.
+        EXPECT_EQ(takeMessages(), std::vector<std::string>{loadStdString(183)});
+        const bool waits = attempt == kLockFailuresBeforeWait;
+        if (!waits) {
+            EXPECT_EQ(dialog()->passwordEdit()->selectedText(), dialog()->passwordEdit()->text());
+        }
+        EXPECT_EQ(dialog()->waitLabel()->isVisible(), waits);
+    }
+    EXPECT_FALSE(dialog()->unlockButton()->isEnabled());
+    EXPECT_FALSE(dialog()->passwordEdit()->isEnabled());
+    EXPECT_FALSE(dialog()->otherUserButton()->isEnabled());
+    EXPECT_TRUE(dialog()->waitLabel()->text().contains(QStringLiteral("30 sekunder")));
+    // Not even the right password is taken while the lock waits.
+    dialog()->passwordEdit()->setText(QStringLiteral("Hemmelig"));
+    emit dialog()->unlockRequested();
+    EXPECT_TRUE(lock().isLocked());
+
+    Clock::advanceElapsedMs(29'000);
+    lock().refreshWait();
+    EXPECT_TRUE(dialog()->waitLabel()->text().contains(QStringLiteral(" 1 sekund.")));
+    EXPECT_FALSE(dialog()->unlockButton()->isEnabled());
+    Clock::advanceElapsedMs(1'000);
+    lock().refreshWait();
+    EXPECT_TRUE(dialog()->unlockButton()->isEnabled());
+    EXPECT_FALSE(dialog()->waitLabel()->isVisible());
+    EXPECT_EQ(dialog()->passwordEdit()->selectedText(), dialog()->passwordEdit()->text());
+
+    // A sixth wrong one in a row: another wait.
+    typePassword(QStringLiteral("Feil6"));
+    EXPECT_FALSE(dialog()->unlockButton()->isEnabled());
+    Clock::advanceElapsedMs(30'000);
+    lock().refreshWait();
+    typePassword(QStringLiteral("Hemmelig"));
+    EXPECT_FALSE(lock().isLocked());
+
+    std::vector<std::string> expected(6, "unlock-refused kari feil passord");
+    expected.push_back("unlock kari");
+    EXPECT_EQ(actionsSince(rowsBefore), expected);
+    for (const AccessLogRow& row : logRows(context().database()))
+        EXPECT_EQ(row.detail.find("Feil"), std::string::npos); // never a typed password
+
+    // A right password starts the count anew.
+    key(Qt::Key_L, Qt::ControlModifier);
+    typePassword(QStringLiteral("Feil"));
+    EXPECT_TRUE(dialog()->unlockButton()->isEnabled());
+}
+
+TEST_F(ScreenLockTest, AnotherUserThrowsTheEntriesAwayOnlyAfterTheQuestion)
+{
+    newTestToPage1();
+    typeInto(rawPage()->field(0), QStringLiteral("12"));
+    key(Qt::Key_L, Qt::ControlModifier);
+    ASSERT_TRUE(lock().isLocked());
+    EXPECT_TRUE(lock().hasUnsavedEntries());
+    const size_t rowsBefore = logRows(context().database()).size();
+
+    // No to the question: the entries stay for kari, nobody is asked to log on.
+    messenger.setNextAnswer(MessageAnswer::No);
+    dialog()->otherUserButton()->click();
+    settle();
+    ASSERT_EQ(messenger.messages().size(), 1u);
+    EXPECT_EQ(messenger.messages().front().buttons, MessageButtons::YesNoDefaultNo);
+    EXPECT_NE(messenger.messages().front().text.find("kari"), std::string::npos);
+    EXPECT_EQ(logonRuns, 0);
+    EXPECT_TRUE(lock().isLocked());
+    messenger.clear();
+
+    // Yes, but the logon is cancelled: still nothing lost, and the work is still kari's.
+    logonAs.clear();
+    messenger.setNextAnswer(MessageAnswer::Yes);
+    dialog()->otherUserButton()->click();
+    settle();
+    EXPECT_EQ(logonRuns, 1);
+    EXPECT_TRUE(lock().isLocked());
+    EXPECT_EQ(context().database().accessActor().user, "kari");
+    EXPECT_EQ(rawPage()->field(0)->text(), "12");
+    EXPECT_EQ(actionsSince(rowsBefore), std::vector<std::string>{});
+
+    // Yes, and per logs on: the entries go, with a row saying so, and per starts at the start screen.
+    logonAs = "per";
+    messenger.setNextAnswer(MessageAnswer::Yes);
+    dialog()->otherUserButton()->click();
+    settle();
+    EXPECT_FALSE(lock().isLocked());
+    EXPECT_EQ(state(), ScreenState::Start);
+    EXPECT_TRUE(record().personal.NAMN.empty());
+    for (const int32_t raw : record().test.raw)
+        EXPECT_EQ(raw, MissingScore);
+    EXPECT_EQ(window->findChild<QWidget*>(QStringLiteral("lockCover")), nullptr);
+    EXPECT_EQ(context().database().accessActor().user, "per");
+    const auto rows = logRows(context().database());
+    ASSERT_EQ(actionsSince(rowsBefore), std::vector<std::string>{"discard per ulagrede opplysninger til kari forkastet"});
+    EXPECT_EQ(rows.back().detail.find("Kari"), std::string::npos); // no entries in it
+
+    // The lock is now per's.
+    key(Qt::Key_L, Qt::ControlModifier);
+    EXPECT_EQ(lock().lockedUser(), "per");
+    typePassword(QStringLiteral("Hemmelig"));
+    EXPECT_TRUE(lock().isLocked());
+    typePassword(QStringLiteral("Passord1"));
+    EXPECT_FALSE(lock().isLocked());
+}
+
+TEST_F(ScreenLockTest, AnotherUserAtAScreenWithoutEntriesIsNotAskedAndOpenDialogsEnd)
+{
+    newTestToPage1();
+    click(2);
+    click(2);
+    ASSERT_EQ(state(), ScreenState::Results);
+    messenger.clear();
+    logonAs = "per";
+    QMessageBox box(QMessageBox::Question, "Vendrox", "Kari Nordmann", QMessageBox::Yes | QMessageBox::No, window);
+    QTimer::singleShot(0, [&] {
+        lock().lock("Ctrl+L");
+        EXPECT_FALSE(lock().hasUnsavedEntries());
+        dialog()->otherUserButton()->click();
+    });
+    // The question of the locked user's work ends unanswered, as No.
+    EXPECT_NE(box.exec(), QMessageBox::Yes);
+    QTRY_VERIFY(!lock().isLocked());
+    EXPECT_TRUE(messenger.empty());
+    EXPECT_EQ(logonRuns, 1);
+    EXPECT_EQ(state(), ScreenState::Start);
+    EXPECT_EQ(logRows(context().database()).back().action, "lock"); // nothing was thrown away
+}
+
+} // namespace
+} // namespace vendrox::testing
