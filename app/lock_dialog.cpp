@@ -70,6 +70,8 @@ LockDialog::LockDialog(const QString& user, QWidget* parent)
     layout->addLayout(field);
     layout->addWidget(m_wait);
     layout->addLayout(buttons);
+    // Its size follows its content (the wait's line comes and goes); nothing to maximise.
+    layout->setSizeConstraint(QLayout::SetFixedSize);
     setMinimumWidth(460);
 
     connect(m_unlock, &QPushButton::clicked, this, &LockDialog::unlockRequested);

@@ -2,7 +2,11 @@
 // the password at the lock, the wait after five wrong ones, another user's logon and the access-log rows.
 #include "app_fixture.h"
 
+#include <QDBusConnection>
+#include <QDBusMessage>
 #include <QDialog>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QLabel>
 #include <QMessageBox>
 #include <QSettings>
@@ -461,6 +465,61 @@ TEST_F(ScreenLockTest, AnotherUserAtAScreenWithoutEntriesIsNotAskedAndOpenDialog
     EXPECT_EQ(logonRuns, 1);
     EXPECT_EQ(state(), ScreenState::Start);
     EXPECT_EQ(logRows(context().database()).back().action, "lock"); // nothing was thrown away
+}
+
+// The desktop session's screen saver on a session bus of the test's own: its ActiveChanged(true) locks.
+class ScreenLockSessionBusTest : public ScreenLockTest
+{
+protected:
+    void SetUp() override
+    {
+        const QString daemon = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
+        if (daemon.isEmpty())
+            GTEST_SKIP() << "no dbus-daemon";
+        bus.start(daemon, {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--nopidfile"),
+                           QStringLiteral("--print-address=1"), QStringLiteral("--address=unix:path=") +
+                                                                    QDir(busDir.path()).filePath(QStringLiteral("bus"))});
+        ASSERT_TRUE(bus.waitForStarted());
+        ASSERT_TRUE(bus.waitForReadyRead(10000));
+        qputenv("DBUS_SESSION_BUS_ADDRESS", bus.readLine().trimmed());
+        ScreenLockTest::SetUp();
+    }
+    void TearDown() override
+    {
+        ScreenLockTest::TearDown();
+        if (bus.state() != QProcess::NotRunning) {
+            bus.kill();
+            bus.waitForFinished();
+        }
+    }
+
+    QTemporaryDir busDir;
+    QProcess bus;
+};
+
+TEST_F(ScreenLockSessionBusTest, TheScreenSaverGoingActiveLocks)
+{
+    lock().watchSession();
+    QDBusConnection session = QDBusConnection::sessionBus();
+    ASSERT_TRUE(session.isConnected());
+    for (const bool active : {false, true}) {
+        QDBusMessage signal = QDBusMessage::createSignal(QStringLiteral("/org/freedesktop/ScreenSaver"),
+                                                         QStringLiteral("org.freedesktop.ScreenSaver"),
+                                                         QStringLiteral("ActiveChanged"));
+        signal << active;
+        ASSERT_TRUE(session.send(signal));
+        if (!active) {
+            // The screen saver going away never locks (nor unlocks).
+            session.call(QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"),
+                                                        QStringLiteral("/org/freedesktop/DBus"),
+                                                        QStringLiteral("org.freedesktop.DBus.Peer"),
+                                                        QStringLiteral("Ping")));
+            settle();
+            EXPECT_FALSE(lock().isLocked());
+        }
+    }
+    QTRY_VERIFY(lock().isLocked());
+    EXPECT_EQ(logRows(context().database()).back().detail, "skjermen ble låst");
 }
 
 } // namespace
