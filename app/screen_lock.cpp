@@ -27,6 +27,7 @@ namespace vendrox {
 namespace {
 
 constexpr std::int64_t kMinuteMs = 60 * 1000;
+const QString kCoverName = QStringLiteral("lockCover");
 
 // A blank sheet over a window's whole content while the program is locked. It stays the topmost child: a child the
 // window gains meanwhile is put under it.
@@ -35,7 +36,7 @@ class LockCover : public QWidget
 public:
     explicit LockCover(QWidget* window) : QWidget(window)
     {
-        setObjectName(QStringLiteral("lockCover"));
+        setObjectName(kCoverName);
         setAutoFillBackground(true);
         QPalette pal = palette();
         pal.setColor(QPalette::Window, QColor::fromRgb(kBackgroundColour));
@@ -177,7 +178,7 @@ bool ScreenLock::eventFilter(QObject* watched, QEvent* event)
         // A window that comes up while locked (a message of work that goes on behind the lock) is covered too.
         auto* widget = qobject_cast<QWidget*>(watched);
         if (m_locked && widget && widget->isWindow() && !belongsToLock(widget) &&
-            !widget->findChild<LockCover*>(QString(), Qt::FindDirectChildrenOnly))
+            !widget->findChild<QWidget*>(kCoverName, Qt::FindDirectChildrenOnly))
             cover(widget);
         return false;
     }

@@ -270,6 +270,13 @@ TEST_F(ScreenLockTest, LockCoversAHalfFilledRawPageAndTheRightPasswordBringsItBa
         EXPECT_FALSE(w->windowTitle().contains(QStringLiteral("Kari"))) << w->windowTitle().toStdString();
     // Typing goes to the lock, not to the page.
     EXPECT_EQ(focused(), dialog()->passwordEdit());
+    // A window of the work that comes up while locked is covered as it shows.
+    {
+        QMessageBox late(QMessageBox::Warning, "Vendrox", "Kari Nordmann", QMessageBox::Ok, window);
+        late.show();
+        settle();
+        EXPECT_TRUE(isCover(seenAt(late.findChild<QLabel*>(QStringLiteral("qt_msgbox_label")))));
+    }
 
     typePassword(QStringLiteral("Hemmelig"));
     EXPECT_FALSE(lock().isLocked());
