@@ -1,5 +1,6 @@
 #include "app/earlier_tests_screen.h"
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QPainter>
 
@@ -22,6 +23,30 @@
 namespace vendrox {
 
 namespace {
+
+// Rows read at once when the screen comes up, after the remembered row: more than a screen shows.
+constexpr int kFirstScreenRows = 80;
+
+// The busy cursor while the list waits for every row.
+class BusyCursor
+{
+public:
+    explicit BusyCursor(bool busy) : m_busy(busy)
+    {
+        if (m_busy)
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+    }
+    ~BusyCursor()
+    {
+        if (m_busy)
+            QApplication::restoreOverrideCursor();
+    }
+    BusyCursor(const BusyCursor&) = delete;
+    BusyCursor& operator=(const BusyCursor&) = delete;
+
+private:
+    bool m_busy;
+};
 
 EarlierTestsTexts listTexts()
 {
@@ -71,8 +96,13 @@ EarlierTestsScreen::EarlierTestsScreen(MainWindow& window, AppContext& context) 
     connect(
         m_list, &QAbstractItemView::activated, this, [this] { showResult(); }, Qt::QueuedConnection);
 
+    // The first screen of rows at once (and the remembered row), the rest while the list is in use; a text column
+    // waits for every row.
     const ListState& sort = m_context.listState();
-    m_model->fill(m_context.database(), sort.column, sort.ascending);
+    {
+        BusyCursor busy(!sqlOrdersListColumn(sort.column));
+        m_model->startFill(m_context.database(), sort.column, sort.ascending, sort.rememberedRow + kFirstScreenRows);
+    }
     showSortIndicator();
     selectRow(sort.rememberedRow);
 }
@@ -130,6 +160,8 @@ void EarlierTestsScreen::headingClicked(int column)
 {
     ListState& sort = m_context.listState();
     sort.headingClicked(column);
+    // A text is sorted over every row: the rows still to come are read first.
+    BusyCursor busy(m_model->loading() && !sqlOrdersListColumn(sort.column));
     m_model->sortRows(sort.column, sort.ascending);
     showSortIndicator();
 }

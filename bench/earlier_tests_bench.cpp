@@ -1,7 +1,8 @@
-// The earlier-tests list over 100,000 stored persons: putting the screen up (reading every person through ODBC,
-// sorting them newest first and painting the first screen of the list) and a click on the "Navn" heading (sorting
-// by name as a Norwegian reader expects and painting again), against the floor of reading the same rows with the
-// SQLite C API in the same run. Prints the medians and the ratios; target: each at most 300 ms, aim 150 ms.
+// The earlier-tests list over 100,000 stored persons: putting the screen up (the first screen of rows read newest
+// first and painted), every row there (the rest read in pieces from the event loop), and a click on the "Navn"
+// heading (sorting by name as a Norwegian reader expects and painting again), against the floor of reading the same
+// rows with the SQLite C API in the same run. Prints the medians and the ratios; target: the first screen within
+// 150 ms, the others at most 300 ms.
 #include <sqlite3.h>
 #include <time.h>
 #include <unistd.h>
@@ -218,6 +219,14 @@ int main(int argc, char** argv)
             screen->list()->viewport()->repaint();
         };
         const Timing show = median(putUp, toStart);
+        const int firstListed = screen->model()->rowCount();
+        auto putUpAll = [&] {
+            putUp();
+            while (screen->model()->loading())
+                QCoreApplication::processEvents();
+            screen->list()->viewport()->repaint();
+        };
+        const Timing all = median(putUpAll, toStart);
         const int listed = screen->model()->rowCount();
 
         // A click on "Navn" on a fresh list (the collation keys of the names not yet made), and further clicks on
@@ -230,18 +239,20 @@ int main(int argc, char** argv)
         };
         const Timing firstClick = median(clickName, [&] {
             toStart();
-            putUp();
+            putUpAll();
         });
         const Timing nextClick = median(clickName);
 
-        std::printf("persons listed: %d (floor read %zu)\n", listed, floorRows);
+        std::printf("persons listed: %d, %d of them on the first screen (floor read %zu)\n", listed, firstListed,
+                    floorRows);
         print("floor, SQLite C API reading the same rows", floor, floor);
         print("rows read through ODBC", read, floor);
         print("rows read and sorted newest first (model)", fill, floor);
-        print("screen up: rows read, first screen painted", show, floor);
+        print("screen up: first screen read and painted", show, floor);
+        print("every row there, read in pieces", all, floor);
         print("click on Navn, first sort by name of a fill", firstClick, floor);
         print("click on Navn again", nextClick, floor);
-        std::printf("target: each at most %.0f ms, aim 150 ms\n", kTargetMs);
+        std::printf("target: the first screen within 150 ms, the others at most %.0f ms\n", kTargetMs);
         if (listed != kPersons || static_cast<int>(floorRows) != kPersons) {
             std::fprintf(stderr, "bench: the list does not hold every person\n");
             status = 1;

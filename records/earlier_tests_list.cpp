@@ -1,5 +1,7 @@
 #include "records/earlier_tests_list.h"
 
+#include <string>
+
 #include "store/database.h"
 
 namespace vendrox {
@@ -40,12 +42,17 @@ QString listDateText(const Date& date)
     return QString::asprintf("%02d-%02d-%04d", int(date.day), int(date.month), int(date.year));
 }
 
-bool readStoredPersons(Database& db, std::vector<StoredPerson>& rows)
+namespace {
+
+constexpr char kListColumnsSql[] = "SELECT ID, NAMN, TESTLEDARE, TESTDATE, OTHER, SEX, BORNDATE, UTBILDNING, "
+                                   "NATIONALITET, HOMELANGUAGE FROM TESTPERSON";
+
+// Runs sql, whose parameters bind binds, and appends every row it gives.
+template <typename Bind>
+bool readRows(Database& db, const std::string& sql, const Bind& bind, std::vector<StoredPerson>& rows)
 {
     Statement stmt(db);
-    // Fixed text only: the order is the list's own business (it sorts names as a Norwegian reader expects).
-    if (!stmt.execDirect("SELECT ID, NAMN, TESTLEDARE, TESTDATE, OTHER, SEX, BORNDATE, UTBILDNING, NATIONALITET, "
-                         "HOMELANGUAGE FROM TESTPERSON"))
+    if (!bind(stmt) || !stmt.execDirect(sql))
         return false;
 
     struct TextColumn
@@ -94,6 +101,53 @@ bool readStoredPersons(Database& db, std::vector<StoredPerson>& rows)
         row.bornDate = listDate(bornDate, bornDateIndicator);
         row.sex = sexIndicator == SQL_NULL_DATA ? 0 : sex;
     }
+}
+
+} // namespace
+
+bool readStoredPersons(Database& db, std::vector<StoredPerson>& rows)
+{
+    // Fixed text only: the order is the list's own business (it sorts names as a Norwegian reader expects).
+    return readRows(db, kListColumnsSql, [](Statement&) { return true; }, rows);
+}
+
+bool sqlOrdersListColumn(int column)
+{
+    return column == ListId || column == ListTestDate || column == ListBornDate || column == ListSex;
+}
+
+bool readFirstStoredPersons(Database& db, int column, bool ascending, int limit, std::vector<StoredPerson>& rows)
+{
+    if (!sqlOrdersListColumn(column) || limit < 0)
+        return false;
+    // The list's order: empty values last in either direction, ties by ID in the direction of the column. The texts
+    // are fixed, chosen by column and direction.
+    const char* direction = ascending ? " ASC" : " DESC";
+    std::string order;
+    switch (column) {
+    case ListTestDate:
+        order = std::string(" ORDER BY CASE WHEN TESTDATE IS NULL THEN 1 ELSE 0 END, TESTDATE") + direction + ", ID";
+        break;
+    case ListBornDate:
+        order = std::string(" ORDER BY CASE WHEN BORNDATE IS NULL THEN 1 ELSE 0 END, BORNDATE") + direction + ", ID";
+        break;
+    case ListSex:
+        order = std::string(" ORDER BY CASE WHEN SEX = 1 OR SEX = 2 THEN 0 ELSE 1 END, SEX") + direction + ", ID";
+        break;
+    default:
+        order = " ORDER BY ID";
+        break;
+    }
+    order += direction;
+    return readRows(db, kListColumnsSql + order + " LIMIT ?", [&](Statement& stmt) { return stmt.bindInt(1, limit); },
+                    rows);
+}
+
+bool readStoredPersonsFrom(Database& db, int32_t maxId, int limit, std::vector<StoredPerson>& rows)
+{
+    return readRows(
+        db, std::string(kListColumnsSql) + " WHERE ID <= ? ORDER BY ID DESC LIMIT ?",
+        [&](Statement& stmt) { return stmt.bindInt(1, maxId) && stmt.bindInt(2, limit); }, rows);
 }
 
 } // namespace vendrox

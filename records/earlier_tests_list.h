@@ -86,6 +86,16 @@ struct StoredPerson
 // connection's messenger and ends the reading; the rows read until then stay. True when all rows were read.
 bool readStoredPersons(Database& db, std::vector<StoredPerson>& rows);
 
+// Whether a query can give the rows in the list's order by column: the person ID, the dates and the sex can; the
+// texts cannot (the list sorts them as a Norwegian reader expects).
+bool sqlOrdersListColumn(int column);
+// Reads the first limit persons in the list's order by column (one that sqlOrdersListColumn accepts), appending to
+// rows; as readStoredPersons otherwise.
+bool readFirstStoredPersons(Database& db, int column, bool ascending, int limit, std::vector<StoredPerson>& rows);
+// Reads up to limit persons whose ID is maxId or lower, highest ID first, appending to rows; as readStoredPersons
+// otherwise.
+bool readStoredPersonsFrom(Database& db, int32_t maxId, int limit, std::vector<StoredPerson>& rows);
+
 // A date as the list shows it, "DD-MM-YYYY"; empty for a date not entered.
 QString listDateText(const Date& date);
 

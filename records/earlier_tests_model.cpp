@@ -3,6 +3,8 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <iterator>
+#include <limits>
 #include <numeric>
 #include <tuple>
 
@@ -46,13 +48,12 @@ bool knownSex(int32_t sex)
     return sex == 1 || sex == 2;
 }
 
-// Sorts order (indexes into rows) by a column whose empty cells come last in either direction; compare orders two
+// The order (of indexes into rows) by a column whose empty cells come last in either direction; compare orders two
 // cells that both hold a value. Ties follow the person IDs, so the order never depends on the order of reading.
 template <typename IsEmpty, typename Compare>
-void sortOrder(std::vector<int>& order, const std::vector<StoredPerson>& rows, bool ascending, IsEmpty isEmpty,
-               Compare compare)
+auto listOrder(const std::vector<StoredPerson>& rows, bool ascending, IsEmpty isEmpty, Compare compare)
 {
-    std::sort(order.begin(), order.end(), [&](int a, int b) {
+    return [&rows, ascending, isEmpty, compare](int a, int b) {
         const bool emptyA = isEmpty(a);
         const bool emptyB = isEmpty(b);
         if (emptyA != emptyB)
@@ -61,7 +62,7 @@ void sortOrder(std::vector<int>& order, const std::vector<StoredPerson>& rows, b
         if (c == 0)
             c = threeWay(rows[static_cast<size_t>(a)].id, rows[static_cast<size_t>(b)].id);
         return ascending ? c < 0 : c > 0;
-    });
+    };
 }
 
 } // namespace
@@ -71,18 +72,120 @@ EarlierTestsModel::EarlierTestsModel(EarlierTestsTexts texts, QObject* parent)
       m_collator(QLocale(QLocale::NorwegianBokmal, QLocale::Norway)), m_keys(kListColumnCount)
 {
     m_collator.setCaseSensitivity(Qt::CaseInsensitive);
+    m_pieces.setInterval(0);
+    connect(&m_pieces, &QTimer::timeout, this, [this] { readNextPiece(); });
 }
 
 bool EarlierTestsModel::fill(Database& db, int column, bool ascending)
 {
+    stopLoading();
     std::vector<StoredPerson> rows;
     const bool complete = readStoredPersons(db, rows);
     setRows(std::move(rows), column, ascending);
     return complete;
 }
 
+bool EarlierTestsModel::startFill(Database& db, int column, bool ascending, int firstRows)
+{
+    if (!sqlOrdersListColumn(column) || firstRows <= 0)
+        return fill(db, column, ascending);
+    stopLoading();
+    std::vector<StoredPerson> rows;
+    const bool read = readFirstStoredPersons(db, column, ascending, firstRows, rows);
+    const bool more = read && rows.size() >= static_cast<size_t>(firstRows);
+    setRows(std::move(rows), column, ascending);
+    if (more) {
+        m_loading = true;
+        m_db = &db;
+        m_nextId = std::numeric_limits<int32_t>::max();
+        m_listed.clear();
+        for (const StoredPerson& row : m_rows)
+            m_listed.insert(row.id);
+        m_pieces.start();
+    }
+    return read;
+}
+
+bool EarlierTestsModel::finishLoading()
+{
+    while (m_loading) {
+        if (!readNextPiece())
+            return false;
+    }
+    return true;
+}
+
+void EarlierTestsModel::stopLoading()
+{
+    m_pieces.stop();
+    const bool wasLoading = m_loading;
+    m_loading = false;
+    m_db = nullptr;
+    m_listed.clear();
+    if (wasLoading)
+        emit loadingFinished();
+}
+
+bool EarlierTestsModel::readNextPiece()
+{
+    if (!m_loading)
+        return true;
+    std::vector<StoredPerson> rows;
+    if (!readStoredPersonsFrom(*m_db, m_nextId, kPieceRows, rows)) {
+        // The rows of the piece read before the error are listed too.
+        addRows(std::move(rows));
+        stopLoading();
+        return false;
+    }
+    bool last = rows.size() < static_cast<size_t>(kPieceRows);
+    if (!rows.empty()) {
+        if (rows.back().id == std::numeric_limits<int32_t>::min())
+            last = true;
+        else
+            m_nextId = rows.back().id - 1;
+    }
+    addRows(std::move(rows));
+    if (last)
+        stopLoading();
+    return true;
+}
+
+void EarlierTestsModel::addRows(std::vector<StoredPerson> rows)
+{
+    std::vector<int> added;
+    for (StoredPerson& row : rows) {
+        if (!m_listed.insert(row.id).second)
+            continue; // read before (and perhaps taken out since)
+        added.push_back(static_cast<int>(m_rows.size()));
+        m_rows.push_back(std::move(row));
+    }
+    if (added.empty())
+        return;
+    for (auto& keys : m_keys)
+        keys.reset();
+    withOrder(m_column, m_ascending, [&](auto before) {
+        std::sort(added.begin(), added.end(), before);
+        if (m_order.empty() || !before(added.front(), m_order.back())) {
+            // After every row listed (the newest first: always): the list grows at its end.
+            const int first = static_cast<int>(m_order.size());
+            beginInsertRows({}, first, first + static_cast<int>(added.size()) - 1);
+            m_order.insert(m_order.end(), added.begin(), added.end());
+            endInsertRows();
+            return;
+        }
+        relayout([&] {
+            std::vector<int> merged;
+            merged.reserve(m_order.size() + added.size());
+            std::merge(m_order.begin(), m_order.end(), added.begin(), added.end(), std::back_inserter(merged),
+                       before);
+            m_order.swap(merged);
+        });
+    });
+}
+
 void EarlierTestsModel::setRows(std::vector<StoredPerson> rows, int column, bool ascending)
 {
+    stopLoading();
     beginResetModel();
     m_rows = std::move(rows);
     m_order.resize(m_rows.size());
@@ -105,10 +208,39 @@ const std::vector<QCollatorSortKey>& EarlierTestsModel::textKeys(int column)
     return *keys;
 }
 
-void EarlierTestsModel::sortRows(int column, bool ascending)
+template <typename F> void EarlierTestsModel::withOrder(int column, bool ascending, F&& f)
 {
-    if (column < 0 || column > ListId)
-        return;
+    auto row = [this](int i) -> const StoredPerson& { return m_rows[static_cast<size_t>(i)]; };
+    switch (column) {
+    case ListTestDate:
+    case ListBornDate: {
+        const Date StoredPerson::*field = column == ListTestDate ? &StoredPerson::testDate : &StoredPerson::bornDate;
+        f(listOrder(
+            m_rows, ascending, [row, field](int i) { return row(i).*field == Date{}; },
+            [row, field](int a, int b) { return threeWay(dateKey(row(a).*field), dateKey(row(b).*field)); }));
+        break;
+    }
+    case ListSex:
+        f(listOrder(
+            m_rows, ascending, [row](int i) { return !knownSex(row(i).sex); },
+            [row](int a, int b) { return threeWay(row(a).sex, row(b).sex); }));
+        break;
+    case ListId:
+        f(listOrder(
+            m_rows, ascending, [](int) { return false; }, [](int, int) { return 0; }));
+        break;
+    default: {
+        const std::vector<QCollatorSortKey>& keys = textKeys(column);
+        f(listOrder(
+            m_rows, ascending, [row, column](int i) { return textOf(row(i), column)->isEmpty(); },
+            [&keys](int a, int b) { return keys[static_cast<size_t>(a)].compare(keys[static_cast<size_t>(b)]); }));
+        break;
+    }
+    }
+}
+
+template <typename F> void EarlierTestsModel::relayout(F&& reorder)
+{
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     // The selection follows its person to the new place.
     const QModelIndexList before = persistentIndexList();
@@ -117,33 +249,7 @@ void EarlierTestsModel::sortRows(int column, bool ascending)
     for (const QModelIndex& index : before)
         persons.push_back(index.isValid() ? m_order[static_cast<size_t>(index.row())] : -1);
 
-    auto row = [this](int i) -> const StoredPerson& { return m_rows[static_cast<size_t>(i)]; };
-    switch (column) {
-    case ListTestDate:
-    case ListBornDate: {
-        const Date StoredPerson::*field = column == ListTestDate ? &StoredPerson::testDate : &StoredPerson::bornDate;
-        sortOrder(
-            m_order, m_rows, ascending, [&](int i) { return row(i).*field == Date{}; },
-            [&](int a, int b) { return threeWay(dateKey(row(a).*field), dateKey(row(b).*field)); });
-        break;
-    }
-    case ListSex:
-        sortOrder(
-            m_order, m_rows, ascending, [&](int i) { return !knownSex(row(i).sex); },
-            [&](int a, int b) { return threeWay(row(a).sex, row(b).sex); });
-        break;
-    case ListId:
-        sortOrder(
-            m_order, m_rows, ascending, [](int) { return false; }, [](int, int) { return 0; });
-        break;
-    default: {
-        const std::vector<QCollatorSortKey>& keys = textKeys(column);
-        sortOrder(
-            m_order, m_rows, ascending, [&](int i) { return textOf(row(i), column)->isEmpty(); },
-            [&](int a, int b) { return keys[static_cast<size_t>(a)].compare(keys[static_cast<size_t>(b)]); });
-        break;
-    }
-    }
+    reorder();
 
     if (!before.isEmpty()) {
         std::vector<int> position(m_rows.size(), -1);
@@ -159,6 +265,18 @@ void EarlierTestsModel::sortRows(int column, bool ascending)
         changePersistentIndexList(before, after);
     }
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
+void EarlierTestsModel::sortRows(int column, bool ascending)
+{
+    if (column < 0 || column > ListId)
+        return;
+    // A text is sorted as no query sorts it: over every row.
+    if (m_loading && !sqlOrdersListColumn(column))
+        finishLoading();
+    m_column = column;
+    m_ascending = ascending;
+    relayout([&] { withOrder(column, ascending, [&](auto before) { std::sort(m_order.begin(), m_order.end(), before); }); });
 }
 
 void EarlierTestsModel::sort(int column, Qt::SortOrder order)

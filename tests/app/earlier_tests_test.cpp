@@ -313,6 +313,69 @@ TEST_F(EarlierTestsTest, DeleteAnsweredYesRemovesTheRowAndSelectsTheOneThatTookI
     EXPECT_EQ(selectedRow(), 1);
 }
 
+// With more persons than the first screen, the rest of the rows arrive while the list is in use: a delete and a
+// reopen started meanwhile act on the person the selection shows, wherever the arriving rows put it.
+TEST_F(EarlierTestsTest, DeleteAndReopenWhileRowsAreStillArriving)
+{
+    const int32_t kari = storePerson("Kari Nordmann", 20);
+    const int32_t ola = storePerson("Ola Hansen", 21);
+    // Many older tests, with IDs after the stored ones (as another workstation stored them).
+    constexpr int kOthers = 5 * EarlierTestsModel::kPieceRows;
+    std::string sql = "INSERT INTO TESTPERSON (ID, NAMN, TESTDATE, SEX) VALUES ";
+    for (int i = 0; i < kOthers; ++i)
+        sql += std::string(i ? ", (" : "(") + std::to_string(ola + 1 + i) + ", 'Person " + std::to_string(i) +
+               "', '2010-0" + std::to_string(1 + i % 9) + "-1" + std::to_string(i % 10) + "', 1)";
+    Statement insert(context().database());
+    ASSERT_TRUE(insert.execDirect(sql));
+    // Newest test date first: the two stored persons head the list, the others arrive after them.
+    context().listState() = ListState{ListTestDate, false, 0};
+
+    openList();
+    ASSERT_TRUE(model().loading());
+    ASSERT_LT(model().rowCount(), kOthers);
+    // The pieces arrive when the test says, not whenever the event loop is idle.
+    EarlierTestsModel& rows = *screen()->model();
+    rows.setPieceInterval(3600 * 1000);
+    ASSERT_EQ(names().at(0), "Ola Hansen");
+    ASSERT_EQ(names().at(1), "Kari Nordmann");
+    list()->selectRow(1);
+
+    // A piece of rows arrives; the selection stays on Kari Nordmann, who is deleted.
+    const int shown = model().rowCount();
+    ASSERT_TRUE(rows.readNextPiece());
+    ASSERT_TRUE(model().loading());
+    EXPECT_GT(model().rowCount(), shown);
+    ASSERT_EQ(model().idAt(selectedRow()), kari);
+    messenger.setNextAnswer(MessageAnswer::Yes);
+    click(4); // "S&lett"
+    ASSERT_GE(messenger.messages().size(), 1u);
+    EXPECT_EQ(messenger.messages()[0].text,
+              "Vil du virkelig slette Kari Nordmanns testresutat fra databasen? Endringen er permanent.");
+    takeMessages();
+    EXPECT_EQ(model().rowOfId(kari), -1);
+    ASSERT_TRUE(model().loading());
+
+    // Ola Hansen is chosen and reopened while rows still arrive.
+    list()->selectRow(0);
+    ASSERT_TRUE(rows.readNextPiece());
+    ASSERT_TRUE(model().loading());
+    ASSERT_EQ(model().idAt(selectedRow()), ola);
+    click(2); // "&Vis resultat"
+    ASSERT_EQ(state(), ScreenState::Results);
+    takeMessages();
+    EXPECT_EQ(record().personal.ID, ola);
+
+    // Back on the list every row arrives, the deleted one not among them.
+    key(Qt::Key_Escape);
+    ASSERT_EQ(state(), ScreenState::EarlierTests);
+    screen()->model()->setPieceInterval(0);
+    while (model().loading())
+        settle();
+    EXPECT_EQ(model().rowCount(), kOthers + 1);
+    EXPECT_EQ(model().rowOfId(kari), -1);
+    EXPECT_EQ(model().idAt(selectedRow()), ola);
+}
+
 TEST_F(EarlierTestsTest, DeleteAnsweredNoOrFailingChangesNothing)
 {
     storePerson("Kari Nordmann");

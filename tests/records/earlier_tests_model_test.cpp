@@ -1,8 +1,10 @@
 // The earlier-tests list's rows: read from a real database, their cells, and every sort order.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QSignalSpy>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -80,6 +82,22 @@ TEST_P(SortTest, RowsComeInTheOrderANorwegianReaderExpects)
     EarlierTestsModel model(texts());
     ASSERT_TRUE(model.fill(fixture.db(), GetParam().column, GetParam().ascending));
     EXPECT_EQ(ids(model), GetParam().expected);
+    EXPECT_TRUE(fixture.messenger().empty());
+
+    // Put up by its first rows: a query gives them in the same order (its empty values last, its ties by ID); a
+    // text waits for every row. The rest takes its places.
+    EarlierTestsModel staged(texts());
+    ASSERT_TRUE(staged.startFill(fixture.db(), GetParam().column, GetParam().ascending, 3));
+    const std::vector<int32_t>& expected = GetParam().expected;
+    if (sqlOrdersListColumn(GetParam().column)) {
+        EXPECT_TRUE(staged.loading());
+        EXPECT_EQ(ids(staged), std::vector<int32_t>(expected.begin(), expected.begin() + 3));
+    } else {
+        EXPECT_FALSE(staged.loading());
+    }
+    ASSERT_TRUE(staged.finishLoading());
+    EXPECT_FALSE(staged.loading());
+    EXPECT_EQ(ids(staged), expected);
     EXPECT_TRUE(fixture.messenger().empty());
 }
 
@@ -179,6 +197,101 @@ TEST(EarlierTestsModelTest, ASelectedPersonFollowsTheSortAndARemovedRowLeavesThe
     EXPECT_EQ(ids(model), (std::vector<int32_t>{1, 2, 3, 4, 6, 7}));
     EXPECT_EQ(model.idAt(6), 0);
     EXPECT_EQ(model.rowOfId(5), -1);
+}
+
+// Persons 1 to count: test dates over some years (every ninth none), sex 1, 2 or none.
+void insertManyPersons(TestDatabase& fixture, int count)
+{
+    std::string sql = "INSERT INTO TESTPERSON (ID, NAMN, TESTDATE, SEX) VALUES ";
+    for (int id = 1; id <= count; ++id) {
+        char date[16];
+        std::snprintf(date, sizeof date, "'%04d-%02d-%02d'", 2000 + id * 7 % 20, 1 + id * 5 % 12, 1 + id % 28);
+        sql += (id > 1 ? ", (" : "(") + std::to_string(id) + ", 'Person " + std::to_string(id) + "', " +
+               (id % 9 == 0 ? std::string("NULL") : std::string(date)) + ", " +
+               (id % 5 == 0 ? std::string("NULL") : std::to_string(1 + id % 2)) + ")";
+    }
+    fixture.exec(sql);
+}
+
+// The first rows at once, the rest in pieces from the event loop: every piece takes its place in the order (the
+// list grows at its end when the newest come first), a selected person stays selected, a person taken out stays
+// out, and the list ends as a whole read gives it. A text sort while rows are still to come reads them first.
+TEST(EarlierTestsModelTest, TheRestComesInPiecesEachInItsPlace)
+{
+    int argc = 1;
+    char name[] = "test";
+    char* argv[] = {name, nullptr};
+    QCoreApplication app(argc, argv);
+    TestDatabase fixture;
+    constexpr int kPersons = 2 * EarlierTestsModel::kPieceRows + 500;
+    insertManyPersons(fixture, kPersons);
+    struct Case
+    {
+        int column;
+        bool ascending;
+    };
+    for (const Case& c : {Case{ListId, false}, Case{ListTestDate, true}, Case{ListSex, false}, Case{ListId, true}}) {
+        SCOPED_TRACE(c.column);
+        EarlierTestsModel whole(texts());
+        ASSERT_TRUE(whole.fill(fixture.db(), c.column, c.ascending));
+        ASSERT_EQ(whole.rowCount(), kPersons);
+
+        EarlierTestsModel model(texts());
+        QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+        QSignalSpy finished(&model, &EarlierTestsModel::loadingFinished);
+        ASSERT_TRUE(model.startFill(fixture.db(), c.column, c.ascending, 40));
+        ASSERT_TRUE(model.loading());
+        ASSERT_EQ(model.rowCount(), 40);
+        for (int row = 0; row < 40; ++row)
+            ASSERT_EQ(model.idAt(row), whole.idAt(row)) << row;
+        QPersistentModelIndex selected = model.index(7, ListName);
+        const int32_t selectedId = model.idAt(7);
+        const int32_t removedId = model.idAt(3);
+        EXPECT_TRUE(model.removeId(removedId));
+
+        int before = model.rowCount();
+        while (model.loading()) {
+            QCoreApplication::processEvents();
+            EXPECT_GE(model.rowCount(), before); // the list only grows
+            before = model.rowCount();
+            ASSERT_TRUE(selected.isValid());
+            EXPECT_EQ(model.idAt(selected.row()), selectedId);
+        }
+        EXPECT_EQ(finished.count(), 1);
+        if (c.column == ListId && !c.ascending) {
+            EXPECT_GE(inserted.count(), 3); // every piece at the end
+        }
+        std::vector<int32_t> expected = ids(whole);
+        std::erase(expected, removedId);
+        EXPECT_EQ(ids(model), expected);
+        EXPECT_TRUE(fixture.messenger().empty());
+    }
+
+    // A person deleted before its piece is read is not listed; sorting by name reads the rest first.
+    EarlierTestsModel model(texts());
+    ASSERT_TRUE(model.startFill(fixture.db(), ListId, false, 40));
+    fixture.exec("DELETE FROM TESTPERSON WHERE ID = 17");
+    model.sortRows(ListName, true);
+    EXPECT_FALSE(model.loading());
+    EXPECT_EQ(model.rowCount(), kPersons - 1);
+    EXPECT_EQ(model.rowOfId(17), -1);
+    EarlierTestsModel whole(texts());
+    ASSERT_TRUE(whole.fill(fixture.db(), ListName, true));
+    EXPECT_EQ(ids(model), ids(whole));
+}
+
+// A database error while the rest is read is shown once and ends the reading; the rows read stay listed.
+TEST(EarlierTestsModelTest, AnErrorWhileTheRestIsReadEndsTheReading)
+{
+    TestDatabase fixture;
+    insertManyPersons(fixture, EarlierTestsModel::kPieceRows + 100);
+    EarlierTestsModel model(texts());
+    ASSERT_TRUE(model.startFill(fixture.db(), ListId, false, 40));
+    fixture.exec("DROP TABLE TESTPERSON");
+    EXPECT_FALSE(model.finishLoading());
+    EXPECT_FALSE(model.loading());
+    EXPECT_EQ(model.rowCount(), 40);
+    EXPECT_EQ(fixture.messenger().messages().size(), 1u);
 }
 
 TEST(EarlierTestsModelTest, ADatabaseErrorIsShownAndLeavesAnEmptyList)
