@@ -24,6 +24,7 @@
 #include "app/app_context.h"
 #include "app/earlier_tests_screen.h"
 #include "app/main_window.h"
+#include "app/row_list_view.h"
 #include "app/string_table.h"
 #include "records/earlier_tests_model.h"
 #include "store/schema.h"
