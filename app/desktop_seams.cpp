@@ -66,8 +66,16 @@ DesktopSeams* g_seams = &g_realSeams;
 QString DesktopSeams::saveFileName(QWidget* parent, const SaveDialogRequest& request)
 {
     QFileDialog dialog(parent, request.title, request.directory, request.filter);
+    // Qt's own dialog, the same on every desktop, with its labels in Bokmål (its questions, such as whether to
+    // replace a file, come from the program's catalogue of Qt's texts).
+    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setLabelText(QFileDialog::LookIn, QStringLiteral("Se i:"));
+    dialog.setLabelText(QFileDialog::FileName, QStringLiteral("Fil&navn:"));
+    dialog.setLabelText(QFileDialog::FileType, QStringLiteral("Filtype:"));
+    dialog.setLabelText(QFileDialog::Accept, QStringLiteral("&Lagre"));
+    dialog.setLabelText(QFileDialog::Reject, QStringLiteral("&Avbryt"));
     dialog.setDefaultSuffix(request.defaultSuffix);
     dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.confirmOverwrite);
     if (!request.initialName.isEmpty())

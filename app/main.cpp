@@ -5,6 +5,7 @@
 #include "app/message_box_messenger.h"
 #include "app/program.h"
 #include "app/string_table.h"
+#include "app/translations.h"
 #include "support/process_hardening.h"
 
 int main(int argc, char** argv)
@@ -13,6 +14,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Vendrox"));
     vendrox::loadStringTable();
+    vendrox::installQtTranslations();
 
     vendrox::MessageBoxMessenger messenger;
     vendrox::ProgramOptions options;

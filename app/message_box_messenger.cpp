@@ -1,7 +1,10 @@
 #include "app/message_box_messenger.h"
 
 #include <QApplication>
+#include <QAbstractButton>
 #include <QMessageBox>
+
+#include <utility>
 
 namespace vendrox {
 
@@ -51,6 +54,13 @@ MessageAnswer MessageBoxMessenger::show(const std::string& caption, const std::s
     case MessageButtons::OkCancel:
         box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
         break;
+    }
+    // The buttons in Bokmål with their own accelerators, whatever catalogue Qt has.
+    const std::pair<QMessageBox::StandardButton, const char*> kTexts[] = {
+        {QMessageBox::Yes, "&Ja"}, {QMessageBox::No, "&Nei"}, {QMessageBox::Ok, "OK"}, {QMessageBox::Cancel, "&Avbryt"}};
+    for (const auto& [button, text] : kTexts) {
+        if (QAbstractButton* b = box.button(button))
+            b->setText(QString::fromUtf8(text));
     }
     switch (box.exec()) {
     case QMessageBox::Yes:

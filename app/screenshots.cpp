@@ -17,6 +17,7 @@
 #include "app/raw_score_pages.h"
 #include "app/results_screen.h"
 #include "app/string_table.h"
+#include "app/translations.h"
 #include "reports/pages.h"
 #include "reports/print_report.h"
 #include "scoring/scoring_run.h"
@@ -174,6 +175,7 @@ int main(int argc, char** argv)
         return 1;
     }
     loadStringTable();
+    installQtTranslations();
     Clock::setFixedToday(CalendarDate{2024, 3, 14});
 
     QTemporaryDir work;

@@ -5,6 +5,7 @@
 #include <QStandardPaths>
 
 #include "app/string_table.h"
+#include "app/translations.h"
 #include "support/clock.h"
 
 int main(int argc, char** argv)
@@ -16,6 +17,7 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     vendrox::loadStringTable();
+    vendrox::installQtTranslations(); // Qt's dialogs as the program shows them
     vendrox::Clock::setFixedToday(vendrox::CalendarDate{2024, 3, 14});
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
