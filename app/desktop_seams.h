@@ -15,7 +15,7 @@ namespace vendrox {
 struct SaveDialogRequest
 {
     QString title;
-    QString filter;        // one entry, for example "Alla filer (*.*)"
+    QString filter;        // one entry, for example "Alle filer (*)"
     QString defaultSuffix; // added to a name typed without one
     QString directory;     // where the dialog starts
     QString initialName;   // the name field's first text

@@ -11,6 +11,7 @@
 #include "app/export_dialog.h"
 #include "app/fonts.h"
 #include "app/main_window.h"
+#include "app/ravlo_ini.h"
 #include "app/row_list_view.h"
 #include "app/string_table.h"
 #include "app/take_backup.h"
@@ -115,9 +116,12 @@ void EarlierTestsScreen::resizeEvent(QResizeEvent* event)
 
 void EarlierTestsScreen::placeButtons(const QSize& client)
 {
-    const int labels[5] = {StrButtonBack, StrButtonShowResult, StrButtonExport, StrButtonDelete, StrButtonBackup};
-    for (int k = 1; k <= 5; ++k)
-        m_window.showButton(k, labels[k - 1], QRect(20 + 120 * (k - 1), client.height() - 53, 110, 40));
+    m_window.showButtonRow({{1, StrButtonBack},
+                            {2, StrButtonShowResult},
+                            {3, StrButtonExport},
+                            {4, StrButtonDelete},
+                            {5, StrButtonBackup}},
+                           20, client.height() - 53);
 }
 
 void EarlierTestsScreen::focusFirst()
@@ -236,6 +240,10 @@ void EarlierTestsScreen::deleteTest()
     selectRow(row);
     const QString done = loadString(StrDeleted).replace(QStringLiteral("%s"), QString::fromStdString(person.NAMN));
     messenger.show(kProgramCaption, done.toStdString(), MessageIcon::None, MessageButtons::Ok);
+    // The person form's last entries must not offer the deleted person's data to the next new test (Alt+S).
+    std::string iniError;
+    if (!RavloIni(m_context.ravloIniPath()).forgetPerson(QString::fromStdString(person.NAMN), iniError))
+        messenger.show(kProgramCaption, iniError, MessageIcon::Warning, MessageButtons::Ok);
     m_context.resetTest();
 }
 

@@ -125,7 +125,7 @@ void ExportDialog::onOk()
 
     SaveDialogRequest request;
     request.title = QStringLiteral("%1  %2").arg(QString::fromUtf8(kProgramCaption), loadString(31));
-    request.filter = QStringLiteral("Alla filer (*.*)");
+    request.filter = QStringLiteral("Alle filer (*)");
     request.defaultSuffix = QStringLiteral("txt");
     request.directory = QDir::currentPath();
     request.initialName = g_lastFileName;
@@ -146,8 +146,11 @@ void ExportDialog::onOk()
     case DataExportStatus::Written:
         if (const std::string summary = scoringSummaryText(result.scoringNotes); !summary.empty())
             tell(messenger, summary, MessageIcon::Warning);
-        // When no editor can be started the file is there all the same; nothing is said.
-        desktopSeams().openInEditor(path);
+        // When no program opens the file it is there all the same: the user is told where.
+        if (!desktopSeams().openInEditor(path))
+            tell(messenger, QStringLiteral("Dataene er skrevet til filen\n%1\nIngen program kunne åpne den.")
+                                .arg(QDir::toNativeSeparators(path))
+                                .toStdString());
         accept();
         return;
     case DataExportStatus::NothingSelected:
@@ -155,7 +158,7 @@ void ExportDialog::onOk()
         return;
     case DataExportStatus::FileError:
         // The dialog stays open for another name.
-        tell(messenger, "Feil vid skrivning av fil (code 1829)");
+        tell(messenger, "Feil ved skriving av fil (kode 1829)");
         return;
     case DataExportStatus::TargetIsDatabase:
     case DataExportStatus::TextNotEncodable:

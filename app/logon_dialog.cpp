@@ -134,6 +134,8 @@ void LogonDialog::refuse(int id, QLineEdit* field)
 {
     m_messenger.show(kProgramCaption, loadStdString(id), MessageIcon::Warning, MessageButtons::Ok);
     field->setFocus();
+    // Selected whole, so that what is typed next replaces the refused text instead of being added to it.
+    field->selectAll();
 }
 
 void LogonDialog::reject()

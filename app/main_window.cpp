@@ -84,19 +84,27 @@ void MainWindow::showButton(int number, int stringId, const QRect& geometry)
     b->setText(loadString(stringId));
     // The underlined letter stays visible; the key itself is the window's accelerator, not the button's.
     b->setShortcut(QKeySequence());
-    if (!geometry.isNull())
-        b->setGeometry(geometry);
-    // A label wider than its button is drawn a little smaller rather than cut off.
-    QFont font = mainFont();
+    // One font for every button: a label wider than the button's place makes the button wider, never the type
+    // smaller.
+    b->setFont(mainFont());
     QString plain = b->text();
     plain.remove(QLatin1Char('&'));
-    const int room = b->width() - 12;
-    while (font.pixelSize() > 8 && QFontMetrics(font).horizontalAdvance(plain) > room)
-        font.setPixelSize(font.pixelSize() - 1);
-    b->setFont(font);
+    const int needed = QFontMetrics(mainFont()).horizontalAdvance(plain) + 16;
+    if (!geometry.isNull())
+        b->setGeometry(geometry.x(), geometry.y(), std::max(geometry.width(), needed), geometry.height());
+    else if (b->width() < needed)
+        b->resize(needed, b->height());
     b->setEnabled(true);
     b->show();
     b->raise();
+}
+
+void MainWindow::showButtonRow(std::initializer_list<std::pair<int, int>> numbersAndStrings, int x, int y)
+{
+    for (const auto& [number, stringId] : numbersAndStrings) {
+        showButton(number, stringId, QRect(x, y, 110, 40));
+        x += button(number)->width() + 10;
+    }
 }
 
 void MainWindow::hideButtons()

@@ -1,6 +1,9 @@
 // The one main window: the five shared command buttons, the accelerator keys, and the screen that is up.
 #pragma once
 
+#include <initializer_list>
+#include <utility>
+
 #include <QPointer>
 #include <QPushButton>
 #include <QWidget>
@@ -36,6 +39,9 @@ public:
     QPushButton* button(int number) const;
     // Labels button number with the string stringId, places it and shows it.
     void showButton(int number, int stringId, const QRect& geometry);
+    // Shows buttons one after another from (x, y), each at least 110 x 40 and as wide as its label needs in the
+    // main font, 10 apart: labels are never drawn smaller and never cut.
+    void showButtonRow(std::initializer_list<std::pair<int, int>> numbersAndStrings, int x, int y);
     void hideButtons();
 
     // Routes a command to the screen that is up.

@@ -111,16 +111,19 @@ void PersonForm::fillFromRecord()
     field(FieldRemark)->setText(text(p.OTHER));
     field(FieldTestDate)->setText(dateText(p.TESTDATE));
     field(FieldBirthDate)->setText(dateText(p.BORNDATE));
-    showAge(TestAge(p.TESTDATE, p.BORNDATE));
+    showAge(p.TESTDATE, p.BORNDATE);
     field(FieldSex)->setText(p.SEX == 1 ? QStringLiteral("M") : p.SEX == 2 ? QStringLiteral("K") : QString());
     field(FieldHandedness)
         ->setText(p.HANDEDNESS >= 1 && p.HANDEDNESS <= 4 ? QString(QLatin1Char(kHandednessLetters[p.HANDEDNESS - 1]))
                                                          : QString());
 }
 
-void PersonForm::showAge(const TestAgeValue& age)
+void PersonForm::showAge(const Date& testDate, const Date& birthDate)
 {
-    field(FieldAge)->setText(ageText(age));
+    // Only an age that means something: both dates real, the birth not after the test (an empty form would
+    // show "2026.12..." and a birth date after the test date a negative age).
+    const bool real = isValidDate(testDate) && isValidDate(birthDate) && !dateBefore(testDate, birthDate);
+    field(FieldAge)->setText(real ? ageText(TestAge(testDate, birthDate)) : QString());
     field(FieldAge)->setCursorPosition(0); // the beginning stays in view when the text is wider than the field
 }
 
@@ -315,7 +318,7 @@ void PersonForm::takeDates()
     if (!born.isEmpty())
         p.BORNDATE = dateFromYmd(born);
     if (test.size() == born.size())
-        showAge(TestAge(p.TESTDATE, p.BORNDATE));
+        showAge(p.TESTDATE, p.BORNDATE);
 }
 
 void PersonForm::moveFocus(int from, bool backwards)

@@ -67,7 +67,7 @@ private:
     void fillFromRecord();
     // Leaving a date field: takes both dates into the current test and shows the age when they match in length.
     void takeDates();
-    void showAge(const TestAgeValue& age);
+    void showAge(const Date& testDate, const Date& birthDate);
     void moveFocus(int from, bool backwards);
     void focusField(int number);
     bool fail(int stringId, int fieldNumber);

@@ -32,6 +32,11 @@ public:
     // naming the file and returns false.
     bool writeAll(const std::vector<std::pair<QString, QString>>& values, std::string& error);
 
+    // When the file holds the person named name (a test of theirs has been deleted), empties the person's own
+    // keys (name, address, telephone, nationality, mother tongue, education, remark, birth date, sex,
+    // handedness); the tester's keys stay. Returns false (error filled) only when the file cannot be written.
+    bool forgetPerson(const QString& name, std::string& error);
+
 private:
     void createOwnerOnly();
     void restrictPermissions();

@@ -36,21 +36,6 @@ ResultsScreen::PrintJob& printJob()
 constexpr int kPageLeft = 50;
 constexpr int kPageRight = 600;
 
-// The main font, or a smaller one where text would not fit width.
-QFont fontFitting(const QStringList& texts, int width)
-{
-    QFont font = mainFont();
-    auto widest = [&] {
-        int w = 0;
-        for (const QString& text : texts)
-            w = std::max(w, QFontMetrics(font).horizontalAdvance(text));
-        return w;
-    };
-    while (font.pixelSize() > 8 && widest() > width)
-        font.setPixelSize(font.pixelSize() - 1);
-    return font;
-}
-
 // count strings from first on.
 QStringList strings(int first, int count)
 {
@@ -82,12 +67,19 @@ ResultsScreen::ResultsScreen(MainWindow& window, AppContext& context) : Screen(w
     m_view->setFont(mainFont());
     m_view->setGeometry(20, 140, 760, 390);
 
-    m_lists[NormGroupList - 1] = makeList(20, 130, normGroupEntries());
+    // Left to right; a list wider than its place (for its entries or its caption) moves the next ones right.
+    int x = 20;
+    auto place = [&](List id, int at, int width, int caption, const QStringList& entries) {
+        x = std::max(x, at);
+        m_lists[id - 1] = makeList(x, width, loadString(caption), entries);
+        x += m_lists[id - 1]->width() + 20;
+    };
+    place(NormGroupList, 20, 130, StrCaptionNormGroup, normGroupEntries());
     m_lists[NormGroupList - 1]->setMaxVisibleItems(kAgeGroupCount + 1);
-    m_lists[ConfidenceList - 1] = makeList(170, 150, {loadString(StrConfidence90), loadString(StrConfidence95)});
-    m_lists[IqKindList - 1] = makeList(540, 150, strings(StrIqKindFirst, kIqKindCount));
-    m_lists[SignificanceList - 1] = makeList(340, 150, strings(StrSignificanceFirst, 2));
-    m_lists[MethodList - 1] = makeList(710, 150, strings(StrMethodFirst, kDiscrepancyMethodCount));
+    place(ConfidenceList, 170, 150, StrCaptionConfidence, {loadString(StrConfidence90), loadString(StrConfidence95)});
+    place(SignificanceList, 340, 150, StrCaptionIndexDifferences, strings(StrSignificanceFirst, 2));
+    place(IqKindList, 540, 150, StrCaptionIq, strings(StrIqKindFirst, kIqKindCount));
+    place(MethodList, 710, 150, StrCaptionMethod, strings(StrMethodFirst, kDiscrepancyMethodCount));
     const char* names[5] = {"normGroupList", "confidenceList", "iqKindList", "significanceList", "methodList"};
     for (int i = 0; i < 5; ++i)
         m_lists[i]->setObjectName(QString::fromLatin1(names[i]));
@@ -135,13 +127,18 @@ ResultsScreen::ResultsScreen(MainWindow& window, AppContext& context) : Screen(w
     });
 }
 
-QComboBox* ResultsScreen::makeList(int x, int width, const QStringList& entries)
+QComboBox* ResultsScreen::makeList(int x, int width, const QString& caption, const QStringList& entries)
 {
     auto* box = new QComboBox(this);
-    // Entries wider than the list (beside its arrow) are shown a little smaller rather than cut off.
-    box->setFont(fontFitting(entries, width - 30));
+    // The main font, as every control; the list is as wide as its widest entry (beside its arrow) and its
+    // caption need.
+    box->setFont(mainFont());
     box->addItems(entries);
-    box->setGeometry(x, 105, width, box->sizeHint().height());
+    const QFontMetrics metrics(mainFont());
+    int needed = metrics.horizontalAdvance(caption);
+    for (const QString& entry : entries)
+        needed = std::max(needed, metrics.horizontalAdvance(entry) + 36);
+    box->setGeometry(x, 105, std::max(width, needed), box->sizeHint().height());
     return box;
 }
 
@@ -206,9 +203,7 @@ void ResultsScreen::optionChosen(List id, int index)
 void ResultsScreen::placeButtons(const QSize& client)
 {
     const int y = client.height() - 53;
-    m_window.showButton(1, StrButtonCancel, QRect(20, y, 110, 40));
-    m_window.showButton(2, StrButtonChangeRawScores, QRect(140, y, 110, 40));
-    m_window.showButton(3, StrButtonPrint, QRect(260, y, 110, 40));
+    m_window.showButtonRow({{1, StrButtonCancel}, {2, StrButtonChangeRawScores}, {3, StrButtonPrint}}, 20, y);
 }
 
 void ResultsScreen::resizeEvent(QResizeEvent* event)
@@ -274,20 +269,14 @@ void ResultsScreen::paint(QPainter& painter)
 
     // The list captions, each within the room up to the next one.
     painter.setPen(Qt::black);
-    const struct
-    {
-        int x;
-        int room;
-        QString text;
-    } captions[] = {
-        {20, 140, loadString(StrCaptionNormGroup)},         {170, 160, loadString(StrCaptionConfidence)},
-        {340, 190, loadString(StrCaptionIndexDifferences)}, {540, 160, loadString(StrCaptionIq)},
-        {710, 170, loadString(StrCaptionMethod)},
-    };
-    for (const auto& caption : captions) {
-        painter.setFont(fontFitting({caption.text}, caption.room));
-        drawTextAt(painter, caption.x, 88, caption.text);
-    }
+    const std::pair<List, int> captions[] = {{NormGroupList, StrCaptionNormGroup},
+                                             {ConfidenceList, StrCaptionConfidence},
+                                             {SignificanceList, StrCaptionIndexDifferences},
+                                             {IqKindList, StrCaptionIq},
+                                             {MethodList, StrCaptionMethod}};
+    painter.setFont(mainFont());
+    for (const auto& [id, caption] : captions)
+        drawTextAt(painter, list(id)->x(), 88, loadString(caption));
 
     if (m_context.demoNorms()) {
         // Synthetic norms must never be mistaken for the real ones; the band sits right of the person header.

@@ -54,7 +54,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    QComboBox* makeList(int x, int width, const QStringList& entries);
+    QComboBox* makeList(int x, int width, const QString& caption, const QStringList& entries);
     // The user chose entry index of a list.
     void normGroupChosen(int index);
     void optionChosen(List id, int index);

@@ -69,11 +69,11 @@ void TakeBackup(AppContext& context, QWidget* parent)
 
     SaveDialogRequest request;
     request.title =
-        QStringLiteral("%1  %2").arg(QStringLiteral("Vendrox"), QStringLiteral("Velg mapp att spare databasfilen i."));
+        QStringLiteral("%1  %2").arg(QStringLiteral("Vendrox"), QStringLiteral("Velg mappe å lagre databasefilen i."));
     request.directory = QDir::currentPath();
     request.initialName = encrypt ? QStringLiteral("Vendrox_backup") + QString::fromLatin1(kEncryptedBackupSuffix)
                                   : QStringLiteral("Vendrox_backup.db");
-    request.filter = QStringLiteral("Alla filer (*.*)");
+    request.filter = QStringLiteral("Alle filer (*)");
     request.defaultSuffix = encrypt ? QString::fromLatin1(kEncryptedBackupSuffix + 1) : QStringLiteral("db");
     request.confirmOverwrite = true;
     const QString target = desktopSeams().saveFileName(parent, request);

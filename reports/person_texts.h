@@ -10,7 +10,7 @@ namespace vendrox {
 
 // "Mann" for 1, "Kvinne" for 2, an empty text for any other value.
 QString sexText(int32_t sex);
-// "Venstre", "Høyre", "Ambident", "Obestämd" for 1 to 4, an empty text for any other value.
+// "Venstre", "Høyre", "Ambident", "Ubestemt" for 1 to 4, an empty text for any other value.
 QString handednessText(int32_t handedness);
 // "%02d-%02d-%04d" as day, month, year.
 QString dateText(const Date& date);

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <QHeaderView>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QTableView>
 
@@ -14,6 +15,7 @@
 #include "app/app_context.h"
 #include "app/earlier_tests_screen.h"
 #include "app/fonts.h"
+#include "app/ravlo_ini.h"
 #include "app/row_list_view.h"
 #include "recording_desktop.h"
 #include "records/database_backup.h"
@@ -99,14 +101,24 @@ TEST_F(EarlierTestsTest, ListColumnsAndButtonsStandWhereTheScreenPutsThem)
     const int h = window->height();
     EXPECT_EQ(list()->geometry(), QRect(5, 90, w - 8, h - 163));
     const QStringList labels = {"&Tilbake", "&Vis resultat", "&Eksporter data", "S&lett", "&Sikkerhetskopier"};
+    // In a row from x 20, 10 apart, at least 110 x 40, in the main font and wide enough for their labels.
+    int x = 20;
     for (int k = 1; k <= 5; ++k) {
-        EXPECT_TRUE(window->button(k)->isVisible());
-        EXPECT_TRUE(window->button(k)->isEnabled());
-        EXPECT_EQ(window->button(k)->text(), labels.at(k - 1));
-        EXPECT_EQ(window->button(k)->geometry(), QRect(20 + 120 * (k - 1), h - 53, 110, 40));
+        QPushButton* b = window->button(k);
+        EXPECT_TRUE(b->isVisible());
+        EXPECT_TRUE(b->isEnabled());
+        EXPECT_EQ(b->text(), labels.at(k - 1));
+        EXPECT_EQ(b->geometry().topLeft(), QPoint(x, h - 53));
+        EXPECT_EQ(b->height(), 40);
+        EXPECT_GE(b->width(), 110);
+        EXPECT_EQ(b->font(), mainFont());
+        QString label = b->text();
+        label.remove(QLatin1Char('&'));
+        EXPECT_LE(QFontMetrics(mainFont()).horizontalAdvance(label) + 12, b->width()) << label.toStdString();
+        x += b->width() + 10;
     }
     const QStringList headings = {"Navn",       "Testleder", "Testdato",     "Annet",  "Kjønn",
-                                  "Fødsledato", "Utdanning", "Nasjonalitet", "Morsmål"};
+                                  "Fødselsdato", "Utdanning", "Nasjonalitet", "Morsmål"};
     const int widths[] = {200, 100, 80, 150, 50, 100, 200, 200, 200};
     ASSERT_EQ(model().columnCount(), 9);
     // The columns (1,280 wide as laid out) fit the list: the last one, "Morsmål", is in view without scrolling.
@@ -280,6 +292,37 @@ TEST_F(EarlierTestsTest, NoChosenRowIsSaidAndPutsTheFocusIntoTheList)
     EXPECT_EQ(countRows("TESTPERSON"), 1);
 }
 
+// "ravlo.ini" offers the last person's data to a new form (Alt+S): once that person's test is deleted it offers
+// them no more; the tester's own entries stay. Another person's entries are left alone.
+TEST_F(EarlierTestsTest, DeletingAPersonsTestClearsThemFromRavloIni)
+{
+    storePerson("Kari Nordmann");
+    storePerson("Ola Hansen");
+    {
+        RavloIni ini(iniPath());
+        std::string error;
+        ASSERT_TRUE(ini.writeAll({{ravlo::Namn, "Kari Nordmann"}, {ravlo::Adress, "Storgata 1"},
+                                  {ravlo::Telefon, "22 33 44 55"}, {ravlo::Testledare, "Ola Testleder"}},
+                                 error))
+            << error;
+    }
+    openList();
+    messenger.setNextAnswer(MessageAnswer::Yes);
+    list()->selectRow(0); // Ola Hansen: the file keeps Kari
+    click(4);
+    takeMessages();
+    EXPECT_EQ(RavloIni(iniPath()).read(ravlo::Namn, QString()), QStringLiteral("Kari Nordmann"));
+
+    messenger.setNextAnswer(MessageAnswer::Yes);
+    list()->selectRow(0); // Kari Nordmann
+    click(4);
+    takeMessages();
+    const RavloIni ini(iniPath());
+    for (const QString* key : {&ravlo::Namn, &ravlo::Adress, &ravlo::Telefon})
+        EXPECT_EQ(ini.read(*key, QStringLiteral("?")), QString()) << key->toStdString();
+    EXPECT_EQ(ini.read(ravlo::Testledare, QString()), QStringLiteral("Ola Testleder"));
+}
+
 TEST_F(EarlierTestsTest, DeleteAnsweredYesRemovesTheRowAndSelectsTheOneThatTookItsPlace)
 {
     storePerson("Kari Nordmann");
@@ -295,7 +338,7 @@ TEST_F(EarlierTestsTest, DeleteAnsweredYesRemovesTheRowAndSelectsTheOneThatTookI
     const RecordingMessenger::Message question = messenger.messages()[0];
     EXPECT_EQ(question.caption, "Vendrox");
     EXPECT_EQ(question.text,
-              "Vil du virkelig slette Kari Nordmanns testresutat fra databasen? Endringen er permanent.");
+              "Vil du virkelig slette Kari Nordmanns testresultat fra databasen? Endringen er permanent.");
     EXPECT_EQ(question.icon, MessageIcon::Error);
     EXPECT_EQ(question.buttons, MessageButtons::YesNoDefaultNo);
     EXPECT_EQ(messenger.messages()[1].text, "Data over testpersonen Kari Nordmann er slettet fra databasen.");
@@ -424,10 +467,10 @@ TEST_F(EarlierTestsTest, BackupAsksForAFileAndCopiesTheOpenDatabase)
     click(5);                                   // cancelled: nothing happens
     ASSERT_EQ(chooser->requests.size(), 1u);
     const SaveDialogRequest& request = chooser->requests[0];
-    EXPECT_EQ(request.title, QStringLiteral("Vendrox  Velg mapp att spare databasfilen i."));
+    EXPECT_EQ(request.title, QStringLiteral("Vendrox  Velg mappe å lagre databasefilen i."));
     EXPECT_EQ(request.initialName, QStringLiteral("Vendrox_backup.db"));
     EXPECT_TRUE(request.confirmOverwrite);
-    EXPECT_EQ(request.filter, QStringLiteral("Alla filer (*.*)"));
+    EXPECT_EQ(request.filter, QStringLiteral("Alle filer (*)"));
     EXPECT_EQ(request.defaultSuffix, QStringLiteral("db"));
     EXPECT_EQ(request.directory, QDir::currentPath());
     EXPECT_EQ(takeMessages(), std::vector<std::string>{loadStdString(StrBackupEncryptQuestion)});

@@ -192,8 +192,8 @@ TEST_F(ExportDialogTest, TwoEntriesByCtrlClickWrittenAndOpenedInTheEditor)
                                   "3\t22 33 44 55\tH\xF8gskole\t\r\n");
     ASSERT_EQ(desktop.requests.size(), 1u);
     const SaveDialogRequest& request = desktop.requests[0];
-    EXPECT_EQ(request.title, QStringLiteral("Vendrox  Spare tekstfil"));
-    EXPECT_EQ(request.filter, QStringLiteral("Alla filer (*.*)"));
+    EXPECT_EQ(request.title, QStringLiteral("Vendrox  Lagre tekstfil"));
+    EXPECT_EQ(request.filter, QStringLiteral("Alle filer (*)"));
     EXPECT_EQ(request.defaultSuffix, QStringLiteral("txt"));
     EXPECT_EQ(request.directory, QDir::currentPath());
     EXPECT_EQ(request.initialName, QString());
@@ -209,6 +209,23 @@ TEST_F(ExportDialogTest, TwoEntriesByCtrlClickWrittenAndOpenedInTheEditor)
     ASSERT_EQ(desktop.requests.size(), 2u);
     EXPECT_EQ(desktop.requests[1].initialName, target());
     EXPECT_EQ(desktop.opened.size(), 1u) << "a cancelled save dialog opens nothing";
+}
+
+// Where no program opens the written file, the dialog says where it was written before it closes.
+TEST_F(ExportDialogTest, WithoutAProgramToOpenTheFileItSaysWhereItIs)
+{
+    openProgramDatabase();
+    desktop.setNextFileName(target());
+    desktop.editorStarts = false;
+    runDialog([](ExportDialog& dialog) {
+        click(dialog, ExportNavn);
+        dialog.okButton()->click();
+    });
+    EXPECT_EQ(desktop.opened, std::vector<QString>{target()});
+    ASSERT_EQ(messenger.messages().size(), 1u);
+    EXPECT_NE(messenger.messages()[0].text.find(target().toStdString()), std::string::npos)
+        << messenger.messages()[0].text;
+    EXPECT_FALSE(readFile(target()).empty());
 }
 
 TEST_F(ExportDialogTest, AllTwentyEntriesLeaveTheCurrentTestAsItWas)
@@ -270,7 +287,7 @@ TEST_F(ExportDialogTest, AFileThatCannotBeWrittenKeepsTheDialogOpenForAnotherNam
         click(dialog, ExportNavn);
         desktop.setNextFileName(out.filePath(QStringLiteral("missing/folder/data.txt")));
         dialog.okButton()->click();
-        EXPECT_EQ(messenger.texts(), std::vector<std::string>{"Feil vid skrivning av fil (code 1829)"});
+        EXPECT_EQ(messenger.texts(), std::vector<std::string>{"Feil ved skriving av fil (kode 1829)"});
         EXPECT_TRUE(dialog.isVisible());
         // The database in use is never replaced by an export.
         messenger.clear();
@@ -382,8 +399,8 @@ TEST(DesktopSeamsTest, TheSaveDialogAsAsked)
 {
     QTemporaryDir dir;
     SaveDialogRequest request;
-    request.title = QStringLiteral("Vendrox  Spare tekstfil");
-    request.filter = QStringLiteral("Alla filer (*.*)");
+    request.title = QStringLiteral("Vendrox  Lagre tekstfil");
+    request.filter = QStringLiteral("Alle filer (*)");
     request.defaultSuffix = QStringLiteral("txt");
     request.directory = dir.path();
     request.initialName = QStringLiteral("data");

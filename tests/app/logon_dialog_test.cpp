@@ -186,10 +186,26 @@ TEST_F(LogonDialogTest, RefusesInTheirOrderWithFocusOnTheField)
         expectOnlyMessage(c.message);
         EXPECT_TRUE(dialog->isVisible());
         EXPECT_EQ(focused(), c.focusOnUser ? dialog->userNameEdit() : dialog->passwordEdit());
-        // A refused attempt leaves the typed texts in place.
+        // A refused attempt leaves the typed texts in place, the refused field's text selected whole.
         EXPECT_EQ(dialog->userNameEdit()->text(), QString::fromUtf8(c.user));
         EXPECT_EQ(dialog->passwordEdit()->text(), QString::fromUtf8(c.password));
+        QLineEdit* refused = c.focusOnUser ? dialog->userNameEdit() : dialog->passwordEdit();
+        EXPECT_EQ(refused->selectedText(), refused->text());
     }
+}
+
+// After a wrong password, typing the right one replaces the wrong one, and the logon goes through.
+TEST_F(LogonDialogTest, TheRightPasswordTypedAfterAWrongOneIsAccepted)
+{
+    fill(QStringLiteral("kari"), QStringLiteral("Hemmelig1"));
+    dialog->okButton()->click();
+    expectOnlyMessage(183);
+    ASSERT_EQ(focused(), dialog->passwordEdit());
+    QTest::keyClicks(dialog->passwordEdit(), QStringLiteral("Hemmelig"));
+    EXPECT_EQ(dialog->passwordEdit()->text(), QStringLiteral("Hemmelig"));
+    dialog->okButton()->click();
+    EXPECT_TRUE(messenger.empty()) << messenger.texts().front();
+    EXPECT_EQ(dialog->result(), QDialog::Accepted);
 }
 
 TEST_F(LogonDialogTest, ShortInputIsRefusedBeforeTheDatabaseIsAsked)

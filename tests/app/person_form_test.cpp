@@ -288,10 +288,12 @@ TEST_F(PersonFormTest, TabShiftTabAndEnterMoveAroundSkippingTheAge)
 
 TEST_F(PersonFormTest, AgeIsShownWhenADateFieldIsLeft)
 {
+    // An empty form shows no age (not one counted from year 0).
+    EXPECT_EQ(field(FieldAge)->text(), QString());
     typeInto(field(FieldTestDate), QStringLiteral("14062005"));
     typeInto(field(FieldBirthDate), QStringLiteral("15061950"));
-    // Leaving the test date compared it with the birth date as it was, 00000000.
-    EXPECT_EQ(field(FieldAge)->text(), QStringLiteral("2005.6.14"));
+    // Leaving the test date found no birth date yet: still no age.
+    EXPECT_EQ(field(FieldAge)->text(), QString());
     key(Qt::Key_Tab);
     EXPECT_EQ(field(FieldAge)->text(), QStringLiteral("54.11.29"));
     EXPECT_EQ(record().personal.BORNDATE, (Date{1950, 6, 15}));
@@ -300,6 +302,11 @@ TEST_F(PersonFormTest, AgeIsShownWhenADateFieldIsLeft)
     typeInto(field(FieldBirthDate), QStringLiteral("150619"));
     key(Qt::Key_Tab);
     EXPECT_EQ(field(FieldAge)->text(), QStringLiteral("54.11.29"));
+
+    // A birth date after the test date shows no (negative) age.
+    typeInto(field(FieldBirthDate), QStringLiteral("15062006"));
+    key(Qt::Key_Tab);
+    EXPECT_EQ(field(FieldAge)->text(), QString());
 }
 
 } // namespace

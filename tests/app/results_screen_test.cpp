@@ -3,6 +3,7 @@
 #include "app_fixture.h"
 
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QFile>
 #include <QScrollBar>
 
@@ -10,6 +11,7 @@
 
 #include "app/app_context.h"
 #include "app/page_view.h"
+#include "app/fonts.h"
 #include "app/results_screen.h"
 #include "recording_paint_device.h"
 #include "reports/pages.h"
@@ -349,18 +351,44 @@ TEST_F(ResultsScreenTest, TheLayoutFollowsTheClientSize)
         EXPECT_EQ(screen->pageView()->geometry(), QRect(20, 140, size.width() - 40, size.height() - 212));
         EXPECT_EQ(screen->pageView()->pageLines(), screen->pageView()->viewport()->height() / kLineStep);
         EXPECT_EQ(screen->pageView()->verticalScrollBar()->pageStep(), screen->pageView()->pageLines());
-        for (int b = 1; b <= 3; ++b)
-            EXPECT_EQ(window->button(b)->geometry(), QRect(20 + 120 * (b - 1), size.height() - 53, 110, 40));
+        // In a row from x 20, 10 apart, each at least 110 x 40 and wide enough for its label in the main font.
+        int x = 20;
+        for (int b = 1; b <= 3; ++b) {
+            const QRect g = window->button(b)->geometry();
+            EXPECT_EQ(g.topLeft(), QPoint(x, size.height() - 53));
+            EXPECT_EQ(g.height(), 40);
+            EXPECT_GE(g.width(), 110);
+            EXPECT_EQ(window->button(b)->font(), mainFont());
+            QString label = window->button(b)->text();
+            label.remove(QLatin1Char('&'));
+            EXPECT_LE(QFontMetrics(mainFont()).horizontalAdvance(label) + 12, g.width()) << label.toStdString();
+            x += g.width() + 10;
+        }
         EXPECT_FALSE(window->button(4)->isVisible());
         EXPECT_FALSE(window->button(5)->isVisible());
     }
-    const int x[] = {20, 170, 540, 340, 710};
-    const int w[] = {130, 150, 150, 150, 150};
-    for (int id = 1; id <= 5; ++id) {
-        const QRect g = list(static_cast<ResultsScreen::List>(id))->geometry();
-        EXPECT_EQ(g.topLeft(), QPoint(x[id - 1], 105));
-        EXPECT_EQ(g.width(), w[id - 1]);
+    // Left to right: norm group, confidence, significance, IQ, method; each at least at its place and width,
+    // in the main font, wide enough for every entry, 20 or more apart, all within the window.
+    const std::tuple<ResultsScreen::List, int, int> order[] = {{ResultsScreen::NormGroupList, 20, 130},
+                                                               {ResultsScreen::ConfidenceList, 170, 150},
+                                                               {ResultsScreen::SignificanceList, 340, 150},
+                                                               {ResultsScreen::IqKindList, 540, 150},
+                                                               {ResultsScreen::MethodList, 710, 150}};
+    int right = 0;
+    for (const auto& [id, x, w] : order) {
+        QComboBox* box = list(id);
+        const QRect g = box->geometry();
+        EXPECT_GE(g.x(), x);
+        EXPECT_GE(g.x(), right + 20);
+        EXPECT_EQ(g.y(), 105);
+        EXPECT_GE(g.width(), w);
+        EXPECT_EQ(box->font(), mainFont());
+        for (int i = 0; i < box->count(); ++i)
+            EXPECT_LE(QFontMetrics(mainFont()).horizontalAdvance(box->itemText(i)) + 30, g.width())
+                << box->itemText(i).toStdString();
+        right = g.x() + g.width();
     }
+    EXPECT_LE(right, 1024 - 20);
 }
 
 TEST_F(ResultsScreenTest, TheCommandsLeaveOrPrint)
@@ -460,8 +488,9 @@ TEST_F(ResultsScreenTest, TheDemoBandIsRedAtTheTopRight)
     const QColor inside = shot.pixelColor(screen->width() - 24, 27);
     EXPECT_GT(inside.red(), 150);
     EXPECT_LT(inside.green(), 40);
-    // Nothing moved for it: the list captions and lists keep their places.
-    EXPECT_EQ(list(ResultsScreen::MethodList)->geometry().topLeft(), QPoint(710, 105));
+    // Nothing moved for it: the lists keep their row below it.
+    EXPECT_EQ(list(ResultsScreen::MethodList)->geometry().y(), 105);
+    EXPECT_GE(list(ResultsScreen::MethodList)->geometry().x(), 710);
 }
 
 } // namespace

@@ -227,7 +227,7 @@ TEST(DiscrepancyPages, MethodSimpleHasNoPredictedColumn)
         draw(device, drawAbilityMemoryPage, snapshotWithRows(c.method), 0, false);
         // Title at top + 50 on screen, then the IQ, method and norm group lines one under the other.
         const RecordedText* title =
-            device.first(QStringLiteral("Forskjell mellom kognitiv evne og hukommelsekapasitet"));
+            device.first(QStringLiteral("Forskjell mellom kognitiv evne og hukommelseskapasitet"));
         ASSERT_NE(title, nullptr);
         EXPECT_EQ(title->top(), 50);
         const RecordedText* iq = device.first(QStringLiteral("IQ-poeng fra Glaumor: FSIQ"));
@@ -282,7 +282,7 @@ TEST(DiscrepancyPages, WithoutIqNoRowsAndTheRulesTenApart)
     EXPECT_EQ(rules[2].line.y1() - rules[1].line.y1(), 10);
     EXPECT_EQ(device.first(QStringLiteral("Umiddelbar aud hukomm")), nullptr);
     EXPECT_EQ(device.first(QStringLiteral("-99")), nullptr);
-    EXPECT_NE(device.first(QStringLiteral("Forskjell mellom kognitiv evne og hukommelsekapasitet")), nullptr);
+    EXPECT_NE(device.first(QStringLiteral("Forskjell mellom kognitiv evne og hukommelseskapasitet")), nullptr);
     for (const auto& rule : rules) {
         EXPECT_EQ(rule.line.x1(), 50);
         EXPECT_EQ(rule.line.x2(), 50 + 670);
@@ -325,7 +325,7 @@ TEST(DiscrepancyPages, PaperAgainstScreenSpacing)
     RecordingPaintDevice abilityScreen, abilityPaper;
     draw(abilityScreen, drawAbilityMemoryPage, snapshot, 100, false);
     draw(abilityPaper, drawAbilityMemoryPage, snapshot, 100, true);
-    const QString abilityTitle = QStringLiteral("Forskjell mellom kognitiv evne og hukommelsekapasitet");
+    const QString abilityTitle = QStringLiteral("Forskjell mellom kognitiv evne og hukommelseskapasitet");
     EXPECT_EQ(abilityScreen.first(abilityTitle)->top(), 150);
     EXPECT_EQ(abilityPaper.first(abilityTitle)->top(), 100);
 }
@@ -471,7 +471,7 @@ TEST(DiscrepancyPages, AFailingLookupIsShownOnceWhenTheRowsAreComputed)
             DrawReportPages(painter, snapshot, 0, 50, 600, false);
     }
     EXPECT_EQ(fixture.messenger().messages().size(), 1u);
-    EXPECT_NE(device.first(QStringLiteral("Forskjell mellom kognitiv evne og hukommelsekapasitet")), nullptr);
+    EXPECT_NE(device.first(QStringLiteral("Forskjell mellom kognitiv evne og hukommelseskapasitet")), nullptr);
 }
 
 TEST(ReportSequence, AllThirteenPagesInTheirPlaces)
@@ -487,8 +487,8 @@ TEST(ReportSequence, AllThirteenPagesInTheirPlaces)
     const QString order[] = {QStringLiteral("Indeksprofil"),
                              QStringLiteral("Arbeidsminne"), // the scaled score profile's group title
                              QStringLiteral("Diskrepansanalyser"),
-                             QStringLiteral("Forskjell mellom kognitiv evne og hukommelsekapasitet"),
-                             QStringLiteral("Percentilprofil")};
+                             QStringLiteral("Forskjell mellom kognitiv evne og hukommelseskapasitet"),
+                             QStringLiteral("Persentilprofil")};
     int previous = -1;
     for (const QString& text : order) {
         const RecordedText* t = device.first(text);

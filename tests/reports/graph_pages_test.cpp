@@ -335,7 +335,7 @@ TEST(PercentileProfile, AbsentBelowOneAndPresent)
         bottom = drawPercentileProfile(painter, snapshotOf(record), 50, 100, 500, 381, true);
     }
     EXPECT_EQ(bottom, 100 + 381 + 100);
-    const auto* title = device.first(QStringLiteral("Percentilprofil"));
+    const auto* title = device.first(QStringLiteral("Persentilprofil"));
     ASSERT_NE(title, nullptr);
     const auto* label = device.first(QStringLiteral("Læring"));
     ASSERT_NE(label, nullptr);
