@@ -465,19 +465,23 @@ TEST_F(ResultsScreenTest, ThePersonHeaderNamesTheSexOnlyWhenItIsKnown)
     ResultsScreen* screen = openResults();
     test::RecordingPaintDevice device(screen->size());
     screen->render(&device);
+    // Each caption stands over its list, in the main font, no wider than the list.
     const struct
     {
         const char* text;
-        int x;
-    } captions[] = {{"Normgruppe", 20},
-                    {"Konfidensintervall", 170},
-                    {"Primære indekspoengforskjeller", 340},
-                    {"IQ fra Glaumor", 540},
-                    {"Metode", 710}};
+        ResultsScreen::List list;
+    } captions[] = {{"Normgruppe", ResultsScreen::NormGroupList},
+                    {"Konfidensintervall", ResultsScreen::ConfidenceList},
+                    {"Primære indekspoengforskjeller", ResultsScreen::SignificanceList},
+                    {"IQ fra Glaumor", ResultsScreen::IqKindList},
+                    {"Metode", ResultsScreen::MethodList}};
     for (const auto& caption : captions) {
         const auto found = device.find(QString::fromUtf8(caption.text));
         ASSERT_FALSE(found.empty()) << caption.text;
-        EXPECT_EQ(found.front()->left(), caption.x) << caption.text;
+        const QRect g = list(caption.list)->geometry();
+        EXPECT_EQ(found.front()->left(), g.x()) << caption.text;
+        EXPECT_LE(found.front()->right(), g.x() + g.width()) << caption.text;
+        EXPECT_EQ(found.front()->font.pixelSize(), mainFont().pixelSize()) << caption.text;
     }
 }
 
