@@ -393,7 +393,7 @@ TEST_F(EarlierTestsTest, DeleteAndReopenWhileRowsAreStillArriving)
     click(4); // "S&lett"
     ASSERT_GE(messenger.messages().size(), 1u);
     EXPECT_EQ(messenger.messages()[0].text,
-              "Vil du virkelig slette Kari Nordmanns testresutat fra databasen? Endringen er permanent.");
+              "Vil du virkelig slette Kari Nordmanns testresultat fra databasen? Endringen er permanent.");
     takeMessages();
     EXPECT_EQ(model().rowOfId(kari), -1);
     ASSERT_TRUE(model().loading());
