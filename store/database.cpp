@@ -4,6 +4,7 @@
 #include <sodium.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -127,31 +128,6 @@ bool isPasswordKey(const std::string& key)
     return key == "PWD" || key == "PASSWORD";
 }
 
-} // namespace
-
-bool connectionHasPassword(const std::string& connection)
-{
-    for (const Attribute& a : connectionAttributes(connection))
-        if (isPasswordKey(a.key))
-            return true;
-    return false;
-}
-
-std::string withoutPassword(const std::string& connection)
-{
-    std::string out;
-    for (const Attribute& a : connectionAttributes(connection)) {
-        if (isPasswordKey(a.key))
-            continue;
-        out += connection.substr(a.begin, a.end - a.begin);
-        if (a.end < connection.size())
-            out += ';';
-    }
-    return out;
-}
-
-namespace {
-
 // The value of an attribute, its braces removed.
 std::string attributeValue(const std::string& connection, const Attribute& a)
 {
@@ -177,6 +153,121 @@ std::string lowerCase(std::string text)
     return text;
 }
 
+// One option of libpq's "key=value key2='value 2'" text (the PostgreSQL driver's pqopt): where it lies, and where
+// its value lies, quotes included.
+struct LibpqOption
+{
+    std::string key; // lower case
+    size_t begin = 0;
+    size_t valueBegin = 0;
+    size_t end = 0;
+};
+
+// The options of a libpq connection text, read as libpq reads them: blanks around '=' allowed, a value either runs
+// to the next blank or is quoted with '...', and a backslash takes the next character as it is.
+std::vector<LibpqOption> libpqOptions(const std::string& text)
+{
+    std::vector<LibpqOption> options;
+    size_t i = 0;
+    auto blank = [&text](size_t at) { return at < text.size() && std::isspace(static_cast<unsigned char>(text[at])); };
+    while (i < text.size()) {
+        while (blank(i))
+            ++i;
+        if (i >= text.size())
+            break;
+        LibpqOption option;
+        option.begin = i;
+        while (i < text.size() && text[i] != '=' && !blank(i))
+            option.key += static_cast<char>(std::tolower(static_cast<unsigned char>(text[i++])));
+        while (blank(i))
+            ++i;
+        if (i < text.size() && text[i] == '=') {
+            ++i;
+            while (blank(i))
+                ++i;
+        }
+        option.valueBegin = i;
+        if (i < text.size() && text[i] == '\'') {
+            for (++i; i < text.size() && text[i] != '\''; ++i)
+                if (text[i] == '\\')
+                    ++i;
+            if (i < text.size())
+                ++i;
+        } else {
+            for (; i < text.size() && !blank(i); ++i)
+                if (text[i] == '\\')
+                    ++i;
+        }
+        option.end = std::min(i, text.size());
+        options.push_back(option);
+    }
+    return options;
+}
+
+// libpq's options that hold a password: the server account's and the one that unlocks the client key.
+bool isLibpqPasswordKey(const std::string& key)
+{
+    return key == "password" || key == "sslpassword";
+}
+
+// What to do with the passwords inside a pqopt value.
+enum class PqoptPasswords
+{
+    Drop,
+    Mask,
+};
+
+// The pqopt text with its password options dropped or their values masked; set when one was there.
+std::string pqoptWithoutPasswords(const std::string& options, PqoptPasswords what, bool& found)
+{
+    std::string out;
+    for (const LibpqOption& option : libpqOptions(options)) {
+        if (isLibpqPasswordKey(option.key)) {
+            found = true;
+            if (what == PqoptPasswords::Drop)
+                continue;
+            out += options.substr(option.begin, option.valueBegin - option.begin) + "*** ";
+            continue;
+        }
+        out += options.substr(option.begin, option.end - option.begin) + " ";
+    }
+    if (!out.empty())
+        out.pop_back();
+    return out;
+}
+
+// The connection string with every password dropped or masked: PWD= and PASSWORD= attributes, and password and
+// sslpassword inside pqopt (libpq's own options, which the PostgreSQL driver passes on). A pqopt left empty goes.
+std::string connectionWithoutPasswords(const std::string& connection, PqoptPasswords what, bool* found = nullptr)
+{
+    std::string out;
+    bool any = false;
+    for (const Attribute& a : connectionAttributes(connection)) {
+        std::string attribute = connection.substr(a.begin, a.end - a.begin);
+        if (isPasswordKey(a.key)) {
+            any = true;
+            if (what == PqoptPasswords::Drop)
+                continue;
+            attribute = connection.substr(a.begin, a.valueBegin - a.begin) + "***";
+        } else if (a.key == "PQOPT") {
+            bool inside = false;
+            const std::string options = pqoptWithoutPasswords(attributeValue(connection, a), what, inside);
+            if (inside) {
+                any = true;
+                if (options.empty())
+                    continue;
+                attribute = connection.substr(a.begin, a.valueBegin - a.begin) + connectionValue(options);
+            }
+        }
+        out += attribute;
+        if (a.end < connection.size())
+            out += ';';
+    }
+    if (found)
+        *found = any;
+    return out;
+}
+
 // Whether libpq options ("key=value key2=value2") set key.
 bool libpqOptionSet(const std::string& options, const std::string& key)
 {
@@ -195,6 +286,18 @@ bool libpqOptionSet(const std::string& options, const std::string& key)
 }
 
 } // namespace
+
+bool connectionHasPassword(const std::string& connection)
+{
+    bool found = false;
+    connectionWithoutPasswords(connection, PqoptPasswords::Drop, &found);
+    return found;
+}
+
+std::string withoutPassword(const std::string& connection)
+{
+    return connectionWithoutPasswords(connection, PqoptPasswords::Drop);
+}
 
 std::string withServerTimeouts(const std::string& connection)
 {
@@ -344,16 +447,9 @@ std::string Database::describeConnection(const ConnectionSettings& settings)
     const std::string conn = buildConnectionString(masked, false, &error);
     if (conn.empty())
         return error;
-    // A password written into the connection string itself is masked too, a braced one with its ';' included.
-    std::string out;
-    size_t copied = 0;
-    for (const Attribute& a : connectionAttributes(conn)) {
-        if (!isPasswordKey(a.key))
-            continue;
-        out += conn.substr(copied, a.valueBegin - copied) + "***";
-        copied = a.end;
-    }
-    return out + conn.substr(copied);
+    // A password written into the connection string itself is masked too, a braced one with its ';' included, and
+    // so is one among the libpq options.
+    return connectionWithoutPasswords(conn, PqoptPasswords::Mask);
 }
 
 bool Database::OpenDatabase(const ConnectionSettings& settings, const OpenOptions& options)

@@ -33,9 +33,10 @@ struct ConnectionSettings
     }
 };
 
-// Whether an ODBC connection string holds a password (a PWD= or PASSWORD= attribute, braced or not).
+// Whether an ODBC connection string holds a password: a PWD= or PASSWORD= attribute, braced or not, or password= or
+// sslpassword= among the libpq options of pqopt={...}.
 bool connectionHasPassword(const std::string& connection);
-// The connection string without its PWD= and PASSWORD= attributes.
+// The connection string without those passwords (a pqopt left without options goes too).
 std::string withoutPassword(const std::string& connection);
 
 // A PostgreSQL connection string (one that names the PostgreSQL driver) with the program's timeouts added to the

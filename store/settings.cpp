@@ -4,7 +4,14 @@
 #include <QFile>
 #include <QStandardPaths>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <charconv>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -15,9 +22,67 @@ namespace vendrox {
 
 namespace {
 
+std::string modeText(mode_t mode)
+{
+    char text[8];
+    std::snprintf(text, sizeof text, "%04o", static_cast<unsigned>(mode & 07777));
+    return text;
+}
+
+// Why a file or folder of the settings may have been changed by someone else: it is owned by another user (root
+// excepted), or group or others may write to it. Empty when only its owner could have changed it.
+std::string foreignHands(const std::string& path, const char* what)
+{
+    struct stat info
+    {
+    };
+    if (::stat(path.c_str(), &info) != 0)
+        return {};
+    if (info.st_uid != ::geteuid() && info.st_uid != 0)
+        return std::string(what) + " " + path + " eies av en annen bruker (uid " + std::to_string(info.st_uid) + ")";
+    if (info.st_mode & (S_IWGRP | S_IWOTH))
+        return std::string(what) + " " + path + " kan endres av andre brukere (rettigheter " +
+               modeText(info.st_mode) + ")";
+    return {};
+}
+
+} // namespace
+
+std::string settingsFileRefusal(const std::string& path)
+{
+    // The settings choose the database driver, which is a library loaded into this process, and may name its
+    // file: settings that another user could have written would run that user's code under this one's account.
+    namespace fs = std::filesystem;
+    std::vector<std::pair<std::string, const char*>> checked{{path, "Filen"}};
+    const fs::path given(path);
+    checked.emplace_back(given.has_parent_path() ? given.parent_path().string() : ".", "Mappen");
+    // A symbolic link is judged by the file it leads to, and by that file's folder.
+    if (char* real = ::realpath(path.c_str(), nullptr)) {
+        const fs::path target(real);
+        std::free(real);
+        if (target != given) {
+            checked.emplace_back(target.string(), "Filen");
+            checked.emplace_back(target.parent_path().string(), "Mappen");
+        }
+    }
+    for (const auto& [checkedPath, what] : checked) {
+        const std::string why = foreignHands(checkedPath, what);
+        if (!why.empty())
+            return "Innstillingsfilen " + path + " blir ikke brukt: " + why +
+                   ". Innstillingene velger databasedriveren, som lastes inn i programmet, så bare eieren skal kunne endre "
+                   "dem (chmod 600 for filen, chmod 700 for mappen).";
+    }
+    return {};
+}
+
+namespace {
+
 // The settings file as "Section/Key" -> value (see store/settings_text.h).
 bool readSettingsFile(const std::string& path, SettingValues& values, std::string& error)
 {
+    error = settingsFileRefusal(path);
+    if (!error.empty())
+        return false;
     std::ifstream in(path, std::ios::binary);
     if (!in || !std::filesystem::is_regular_file(path)) {
         error = "Innstillingsfilen " + path + " kan ikke leses.";
@@ -111,8 +176,8 @@ ConnectionSettings readConnectionSettings(const std::string& workingFolder, std:
     if (!ownerOnly && (!password.empty() || passwordInConnection)) {
         if (warning)
             *warning = "Innstillingsfilen " + path +
-                       " kan leses av andre brukere. Passordet i den (DatabasePassword eller PWD= i "
-                       "ConnectionString) blir ikke brukt før filen bare kan leses av eieren (chmod 600).";
+                       " kan leses av andre brukere. Passordet i den (DatabasePassword, eller PWD= eller password= i "
+                       "pqopt i ConnectionString) blir ikke brukt før filen bare kan leses av eieren (chmod 600).";
         result.connectionString = withoutPassword(result.connectionString);
         password.clear();
     }

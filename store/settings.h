@@ -43,6 +43,11 @@ inline constexpr int kMaxLockMinutes = 240;
 
 // The settings file's path.
 std::string settingsFilePath();
+// Why the settings file at path must not be used, or empty when it may: it, its folder, or (for a symbolic link) the
+// file it leads to or that file's folder is owned by another user (root excepted) or writable by group or others.
+// The settings pick the driver library that is loaded into the program, so a file another user could have written
+// is refused as a whole, with a message naming it and its mode.
+std::string settingsFileRefusal(const std::string& path);
 // One setting's value by the rules above; its default when the file or the key is missing or the file cannot be read.
 std::string readSetting(const SettingKey& key);
 
@@ -51,7 +56,8 @@ bool readLockMinutes(int& minutes, std::string& error);
 // The connection for a program started in workingFolder: the settings file's choice, else Vendrox.db there.
 // A password in a settings file that others can read is not used (neither DatabasePassword nor a PWD= of the
 // connection string); warning then says why. A settings file that cannot be read sets settingsError, and opening
-// the connection then fails with it (the working folder's file is never taken instead).
+// the connection then fails with it (the working folder's file is never taken instead); so does a settings file
+// that settingsFileRefusal refuses.
 ConnectionSettings readConnectionSettings(const std::string& workingFolder, std::string* warning = nullptr);
 
 } // namespace vendrox

@@ -199,6 +199,9 @@ TEST(Database, PasswordIsNeverPartOfTheDescription)
         {"DSN=clinic;Password=secret4", "DSN=clinic;Password=***;"},
         {"DSN=clinic;pwd={se}}c;ret5}", "DSN=clinic;pwd=***;"},
         {"PWD=secret6;PASSWORD={x;secret7}", "PWD=***;PASSWORD=***;"},
+        {"DRIVER={PostgreSQL ANSI};pqopt={password=secret8 sslmode=require}",
+         "DRIVER={PostgreSQL ANSI};pqopt={password=*** sslmode=require};"},
+        {"DSN=x;PQOPT={sslpassword = 'sec ret\\'9' password='}}x'}", "DSN=x;PQOPT={sslpassword = *** password=***};"},
     };
     settings.password.clear();
     settings.user.clear();

@@ -4,6 +4,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "store/settings.h"
 #include "support/messenger.h"
 
@@ -148,6 +151,105 @@ TEST_F(SettingsTest, PasswordInTheConnectionStringFollowsTheOwnerOnlyRule)
         EXPECT_NE(warning.find("chmod 600"), std::string::npos) << warning;
         EXPECT_EQ(warning.find("s3"), std::string::npos);
     }
+}
+
+TEST_F(SettingsTest, PasswordsAmongTheLibpqOptionsFollowTheOwnerOnlyRule)
+{
+    struct Case
+    {
+        const char* connection;
+        const char* withoutPassword;
+    };
+    const Case cases[] = {
+        {"DRIVER={PostgreSQL ANSI};pqopt={password=s3cret}", "DRIVER={PostgreSQL ANSI};"},
+        {"DRIVER={PostgreSQL ANSI};pqopt={sslmode=require sslpassword = 's3 cr\\'et' connect_timeout=4};UID=a",
+         "DRIVER={PostgreSQL ANSI};pqopt={sslmode=require connect_timeout=4};UID=a"},
+        {"DSN=clinic;PQOPT={Password=s3\\ cret keepalives=1}", "DSN=clinic;PQOPT={keepalives=1}"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.connection);
+        writeSettings(QByteArray("[Database]\nConnectionString=") + c.connection + "\n",
+                      QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther);
+        std::string warning;
+        const ConnectionSettings s = readConnectionSettings("/srv/clinic", &warning);
+        EXPECT_EQ(s.connectionString, c.withoutPassword);
+        EXPECT_NE(warning.find("chmod 600"), std::string::npos) << warning;
+        EXPECT_EQ(warning.find("s3"), std::string::npos);
+    }
+}
+
+// The settings pick the driver library loaded into the program: a file that someone else could have written is
+// refused as a whole, and a library path in it is never used.
+TEST_F(SettingsTest, ASettingsFileOthersCouldHaveWrittenIsRefusedWhole)
+{
+    const QString path = QString::fromStdString(settingsFilePath());
+    const QString folder = QFileInfo(path).path();
+    const QByteArray text = "[Database]\nSqliteDriver=/tmp/planted.so\nConnectionString=DRIVER=/tmp/planted.so\n";
+    const QFile::Permissions ownerOnly = QFile::ReadOwner | QFile::WriteOwner;
+    const QFile::Permissions privateFolder = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+    struct Case
+    {
+        const char* name;
+        QFile::Permissions file;
+        QFile::Permissions folder;
+        bool symlinkToIt; // the settings file is a link to a file elsewhere with the file's mode
+        const char* shown;  // the mode the message names
+    };
+    const Case cases[] = {
+        {"world-writable file", ownerOnly | QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther,
+         privateFolder, false, "0666"},
+        {"group-writable file", ownerOnly | QFile::WriteGroup, privateFolder, false, "0620"},
+        {"world-writable folder", ownerOnly, privateFolder | QFile::WriteOther | QFile::ExeOther | QFile::ReadOther,
+         false, "0707"},
+        {"link to a world-writable file", ownerOnly | QFile::WriteOther, privateFolder, true, "0602"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(path);
+        QDir().mkpath(folder);
+        QTemporaryDir elsewhere;
+        const QString written = c.symlinkToIt ? elsewhere.filePath(QStringLiteral("real.conf")) : path;
+        {
+            QFile file(written);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(text);
+        }
+        ASSERT_TRUE(QFile::setPermissions(written, c.file));
+        if (c.symlinkToIt) {
+            ASSERT_TRUE(QFile::link(written, path));
+        }
+        ASSERT_TRUE(QFile::setPermissions(folder, c.folder));
+
+        const ConnectionSettings s = readConnectionSettings("/srv/clinic");
+        ASSERT_TRUE(QFile::setPermissions(folder, privateFolder));
+        EXPECT_NE(s.settingsError.find(settingsFilePath()), std::string::npos) << s.settingsError;
+        EXPECT_NE(s.settingsError.find(c.shown), std::string::npos) << s.settingsError;
+        EXPECT_EQ(s.sqliteDriver.find("planted"), std::string::npos);
+        EXPECT_EQ(s.connectionString.find("planted"), std::string::npos);
+        RecordingMessenger messenger;
+        Database db(messenger);
+        EXPECT_FALSE(db.OpenDatabase(s));
+        EXPECT_EQ(messenger.texts(), std::vector<std::string>{s.settingsError});
+    }
+
+    // The same file, owner-only in a private folder, is read.
+    QFile::remove(path);
+    writeSettings("[Database]\nSqliteDriver=SQLite3\n", ownerOnly);
+    ASSERT_TRUE(QFile::setPermissions(folder, privateFolder));
+    EXPECT_TRUE(readConnectionSettings("/srv/clinic").settingsError.empty());
+}
+
+TEST_F(SettingsTest, ASettingsFileOwnedByAnotherUserIsRefused)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "giving the file to another user needs root";
+    writeSettings("[Database]\nSqliteDriver=/tmp/planted.so\n", QFile::ReadOwner | QFile::WriteOwner);
+    const uid_t nobody = 65534;
+    ASSERT_EQ(::chown(settingsFilePath().c_str(), nobody, nobody), 0);
+    const ConnectionSettings s = readConnectionSettings("/srv/clinic");
+    EXPECT_NE(s.settingsError.find(settingsFilePath()), std::string::npos) << s.settingsError;
+    EXPECT_NE(s.settingsError.find("uid 65534"), std::string::npos) << s.settingsError;
+    EXPECT_EQ(s.sqliteDriver.find("planted"), std::string::npos);
 }
 
 } // namespace
