@@ -5,6 +5,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QTimer>
+
+#include <algorithm>
+#include <chrono>
 
 #include "app/fonts.h"
 #include "app/password_check.h"
@@ -21,6 +25,16 @@ constexpr int kCheckHeight = 180;
 constexpr int kChangeHeight = 270;
 constexpr int kFieldChars = 10;
 constexpr int kMinChars = 3;
+constexpr int kFreeRefusals = 2; // refusals before the first wait
+constexpr int kMaxWaitSeconds = 30;
+constexpr int kLogonRefused = 182; // "Feil brukernavn eller passord": the same for an unknown name and a wrong password
+
+qint64 steadyMilliseconds()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 
 QLineEdit* makeField(QWidget* parent, int x, int y, bool masked)
 {
@@ -81,6 +95,18 @@ LogonDialog::LogonDialog(Database& db, Messenger& messenger, QWidget* parent)
     setTabOrder(m_ok, m_cancel);
     setTabOrder(m_cancel, m_change);
 
+    m_wait = new QLabel(this);
+    m_wait->setWordWrap(true);
+    m_wait->hide();
+    m_now = steadyMilliseconds;
+    // The note of the wait counts down on its own and goes when the wait is over.
+    m_waitTimer = new QTimer(this);
+    m_waitTimer->setInterval(250);
+    connect(m_waitTimer, &QTimer::timeout, this, [this] {
+        if (!showWait())
+            m_waitTimer->stop();
+    });
+
     connect(m_ok, &QPushButton::clicked, this, &LogonDialog::onOk);
     connect(m_cancel, &QPushButton::clicked, this, &LogonDialog::reject);
     connect(m_change, &QPushButton::clicked, this, &LogonDialog::setChangeMode);
@@ -101,6 +127,7 @@ void LogonDialog::setCheckMode()
     m_ok->setGeometry(400, 23, 110, 23);
     m_cancel->setGeometry(400, 55, 110, 23);
     m_change->show();
+    m_wait->setGeometry(13, 140, 380, 36);
     setFixedSize(kDialogWidth, kCheckHeight);
     centreOnDesktop();
     m_userName->setFocus();
@@ -116,6 +143,7 @@ void LogonDialog::setChangeMode()
     m_ok->setGeometry(400, 163, 110, 23);
     m_cancel->setGeometry(400, 195, 110, 23);
     m_change->hide();
+    m_wait->setGeometry(13, 230, 380, 36);
     setFixedSize(kDialogWidth, kChangeHeight);
     centreOnDesktop();
     m_userName->setFocus();
@@ -136,6 +164,45 @@ void LogonDialog::refuse(int id, QLineEdit* field)
     field->setFocus();
     // Selected whole, so that what is typed next replaces the refused text instead of being added to it.
     field->selectAll();
+}
+
+int LogonDialog::retryDelaySeconds(int refusals)
+{
+    if (refusals <= kFreeRefusals)
+        return 0;
+    const int doublings = refusals - kFreeRefusals - 1;
+    return doublings >= 5 ? kMaxWaitSeconds : std::min(1 << doublings, kMaxWaitSeconds);
+}
+
+int LogonDialog::secondsToWait() const
+{
+    const qint64 left = m_retryAt - m_now();
+    return left <= 0 ? 0 : static_cast<int>((left + 999) / 1000);
+}
+
+bool LogonDialog::showWait()
+{
+    const int seconds = secondsToWait();
+    if (seconds == 0) {
+        m_wait->hide();
+        return false;
+    }
+    m_wait->setText(QStringLiteral("For mange mislykkede forsøk. Vent %1 før neste forsøk.")
+                        .arg(seconds == 1 ? QStringLiteral("1 sekund") : QStringLiteral("%1 sekunder").arg(seconds)));
+    m_wait->show();
+    return true;
+}
+
+void LogonDialog::refuseLogon()
+{
+    ++m_refusals;
+    const int delay = retryDelaySeconds(m_refusals);
+    if (delay > 0) {
+        m_retryAt = m_now() + 1000LL * delay;
+        showWait();
+        m_waitTimer->start();
+    }
+    refuse(kLogonRefused, m_password);
 }
 
 void LogonDialog::reject()
@@ -159,6 +226,11 @@ void LogonDialog::onOk()
     if (password.size() < kMinChars)
         return refuse(181, m_password);
 
+    // A try before the wait is over is not checked; the note says how long is left.
+    if (showWait()) {
+        m_password->setFocus();
+        return;
+    }
     // Every attempt is logged under the name typed; never with the password.
     const std::string name = user.toStdString();
     switch (checkTypedPassword(m_db, name, password)) {
@@ -166,13 +238,14 @@ void LogonDialog::onOk()
         break;
     case kUserUnknown:
         WriteAccessLogFor(m_db, name, AccessAction::LogonRefused, 0, "ukjent bruker");
-        return refuse(182, m_userName);
+        return refuseLogon();
     case kUserWrongPassword:
         WriteAccessLogFor(m_db, name, AccessAction::LogonRefused, 0, "feil passord");
-        return refuse(183, m_password);
+        return refuseLogon();
     default:
         return; // the database's message has been shown; the dialog stays
     }
+    m_refusals = 0;
     // From here on the work on this connection is this user's.
     m_db.setAccessUser(name);
 

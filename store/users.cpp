@@ -137,15 +137,50 @@ bool HashPassword(const std::string& password, std::string& stored)
     return true;
 }
 
+const std::string& UnknownUserHash()
+{
+    static const std::string hash = [] {
+        unsigned char secret[32];
+        std::string stored;
+        if (sodiumReady()) {
+            randombytes_buf(secret, sizeof secret);
+            HashPassword(std::string(reinterpret_cast<const char*>(secret), sizeof secret), stored);
+            sodium_memzero(secret, sizeof secret);
+        }
+        return stored;
+    }();
+    return hash;
+}
+
+namespace {
+
+// Verifies password against the hash of no user, for as long as a real verification takes; the answer is never
+// used. A refusal then takes as long whether the name exists or not, so the time tells nothing about the names.
+void spendVerificationTime(const std::string& password)
+{
+    const std::string& hash = UnknownUserHash();
+    if (hash.empty())
+        return;
+    [[maybe_unused]] const int never = crypto_pwhash_str_verify(hash.c_str(), password.data(), password.size());
+}
+
+} // namespace
+
 int CheckUserPassword(Database& db, const std::string& user, const std::string& password)
 {
+    UnknownUserHash(); // made before the first check, so that the first refusal takes no longer than the others
     std::string stored;
     WipeOnExit wipeStored(stored); // an older plain entry is the password itself
     int result = kUserDatabaseError;
-    if (!readStoredPassword(db, user, stored, result))
+    if (!readStoredPassword(db, user, stored, result)) {
+        if (result == kUserUnknown)
+            spendVerificationTime(password);
         return result;
-    if (stored.empty())
+    }
+    if (stored.empty()) {
+        spendVerificationTime(password);
         return kUserWrongPassword;
+    }
 
     if (IsHashedPassword(stored)) {
         if (!sodiumReady()) {
@@ -166,8 +201,10 @@ int CheckUserPassword(Database& db, const std::string& user, const std::string& 
     }
 
     // An older plain entry.
-    if (!sameText(stored, password))
+    if (!sameText(stored, password)) {
+        spendVerificationTime(password);
         return kUserWrongPassword;
+    }
     // Accepted: from now on it is kept only in hashed form. The row is rewritten only if it still holds the plain
     // value; a failure here leaves the plain entry for the next time and does not refuse the user.
     std::string hashed;

@@ -24,7 +24,12 @@ bool acceptableCredential(const std::string& text);
 // older plain form is compared exactly and, once accepted, replaced by its hashed form. An empty stored password
 // never matches; a hash of excessive cost is refused with a message (kUserDatabaseError). Returns kUserAccepted,
 // kUserWrongPassword, kUserUnknown or kUserDatabaseError (already shown).
+// A refusal takes as long as a verification of a stored hash also for a name that does not exist (the password is
+// then verified against UnknownUserHash()), so that the time taken does not tell which names exist.
 int CheckUserPassword(Database& db, const std::string& user, const std::string& password);
+// The hash, made once per process like HashPassword's with a random password nobody knows, that the password typed
+// for an unknown name is verified against; empty when hashing failed.
+const std::string& UnknownUserHash();
 // Stores newPassword (hashed) as the password of user, with its row of the access log (logged: the user's own change
 // or the administration's) in the same transaction. 1 on success; 0 when the database failed or there is no such
 // user (both shown through the messenger).

@@ -24,6 +24,7 @@ protected:
     {
         ASSERT_TRUE(AddUser(db, "kari", "Hemmelig"));
         dialog = std::make_unique<LogonDialog>(db, messenger);
+        dialog->setClock([this] { return now; });
         dialog->show();
         QApplication::processEvents();
     }
@@ -74,6 +75,7 @@ protected:
     Database& db = fixture.db();
     RecordingMessenger& messenger = fixture.messenger();
     std::unique_ptr<LogonDialog> dialog;
+    qint64 now = 1'000'000; // the dialog's clock, in milliseconds
 };
 
 TEST_F(LogonDialogTest, OpensInCheckModeWithItsLayout)
@@ -173,14 +175,16 @@ TEST_F(LogonDialogTest, RefusesInTheirOrderWithFocusOnTheField)
         {"ka", "", 179, true},
         {"kari", "", 180, false},
         {"kari", "He", 181, false},
-        {"per", "Hemmelig", 182, true},
-        {"Kari", "Hemmelig", 182, true},  // names are case-sensitive
-        {"kari", "hemmelig", 183, false}, // and so are passwords
-        {"kari", "Hemmelig1", 183, false},
-        {"tom", "abc", 183, false}, // an empty stored password never fits
+        // An unknown name and a wrong password get the same message, with the focus on the password.
+        {"per", "Hemmelig", 182, false},
+        {"Kari", "Hemmelig", 182, false}, // names are case-sensitive
+        {"kari", "hemmelig", 182, false}, // and so are passwords
+        {"kari", "Hemmelig1", 182, false},
+        {"tom", "abc", 182, false}, // an empty stored password never fits
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.user) + " / " + c.password);
+        now += 60'000; // past any wait after earlier refusals
         fill(QString::fromUtf8(c.user), QString::fromUtf8(c.password));
         dialog->okButton()->click();
         expectOnlyMessage(c.message);
@@ -256,7 +260,7 @@ TEST_F(LogonDialogTest, ApostrophesInNameAndPassword)
     ASSERT_TRUE(AddUser(db, "o'neil", "a'b'c"));
     fill("o'neil", "a' OR '1");
     dialog->okButton()->click();
-    expectOnlyMessage(183);
+    expectOnlyMessage(182);
     fill("o'neil", "a'b'c");
     dialog->okButton()->click();
     EXPECT_EQ(dialog->result(), QDialog::Accepted);
@@ -282,7 +286,7 @@ TEST_F(LogonDialogTest, ChangingThePassword)
     type(dialog->newPasswordEdit(), "Nytt1");
     type(dialog->confirmEdit(), "Nytt1");
     dialog->okButton()->click();
-    expectOnlyMessage(183);
+    expectOnlyMessage(182);
     EXPECT_EQ(focused(), dialog->passwordEdit());
     EXPECT_EQ(storedPassword("kari"), before);
     EXPECT_TRUE(dialog->isChangeMode());
@@ -322,9 +326,86 @@ TEST_F(LogonDialogTest, ChangingThePassword)
     // The old password no longer opens; the new one does.
     type(dialog->passwordEdit(), "Hemmelig");
     dialog->okButton()->click();
-    expectOnlyMessage(183);
+    expectOnlyMessage(182);
     type(dialog->passwordEdit(), "Nytt'1");
     dialog->okButton()->click();
+    EXPECT_EQ(dialog->result(), QDialog::Accepted);
+}
+
+TEST_F(LogonDialogTest, OneMessageForAnUnknownNameAndAWrongPassword)
+{
+    EXPECT_EQ(loadStdString(182), "Feil brukernavn eller passord");
+    fill("per", "Hemmelig");
+    dialog->okButton()->click();
+    const std::string unknownName = messenger.texts().at(0);
+    messenger.clear();
+    fill("kari", "Feil123");
+    dialog->okButton()->click();
+    EXPECT_EQ(messenger.texts().at(0), unknownName);
+}
+
+// An unknown name costs the same verification as a known one: its password is checked against a hash made as
+// every stored password is made.
+TEST(UnknownUserHash, HasTheCostOfAStoredPassword)
+{
+    std::string stored;
+    ASSERT_TRUE(HashPassword("Hemmelig", stored));
+    const std::string& unknown = UnknownUserHash();
+    ASSERT_TRUE(IsHashedPassword(unknown));
+    const auto parameters = [](const std::string& hash) { return hash.substr(0, hash.find('$', 20)); };
+    EXPECT_EQ(parameters(unknown), parameters(stored));
+    EXPECT_NE(unknown, stored);
+}
+
+TEST(RetryDelay, NoneForTwoRefusalsThenDoublingUpToThirtySeconds)
+{
+    const int expected[] = {0, 0, 0, 1, 2, 4, 8, 16, 30, 30, 30};
+    for (int refusals = 0; refusals < 11; ++refusals)
+        EXPECT_EQ(LogonDialog::retryDelaySeconds(refusals), expected[refusals]) << refusals;
+    EXPECT_EQ(LogonDialog::retryDelaySeconds(1000), 30);
+}
+
+// After three refusals each further try waits, shown on the dialog; a try before the wait is over is not checked,
+// not even the right password, and is not counted. Every checked refusal is logged.
+TEST_F(LogonDialogTest, RefusalsAfterTheThirdWaitAGrowingTimeShownOnTheDialog)
+{
+    auto attempt = [this](const char* password) {
+        fill("kari", QString::fromUtf8(password));
+        dialog->okButton()->click();
+        const std::vector<std::string> shown = messenger.texts();
+        messenger.clear();
+        return shown;
+    };
+    const std::vector<std::string> refused{loadStdString(182)};
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(attempt("Feil123"), refused);
+        EXPECT_FALSE(dialog->waitLabel()->isVisible());
+    }
+    const int waits[] = {1, 2, 4, 8, 16, 30, 30};
+    for (int seconds : waits) {
+        SCOPED_TRACE(seconds);
+        EXPECT_EQ(attempt("Feil123"), refused);
+        ASSERT_TRUE(dialog->waitLabel()->isVisible());
+        const QString left = seconds == 1 ? QStringLiteral("1 sekund") : QStringLiteral("%1 sekunder").arg(seconds);
+        EXPECT_TRUE(dialog->waitLabel()->text().contains(left)) << dialog->waitLabel()->text().toStdString();
+        // Just before the wait is over: the right password is not checked, nothing is shown but the note.
+        now += 1000LL * seconds - 1;
+        EXPECT_TRUE(attempt("Hemmelig").empty());
+        EXPECT_TRUE(dialog->isVisible());
+        EXPECT_TRUE(dialog->waitLabel()->text().contains(QStringLiteral("1 sekund")));
+        now += 1;
+    }
+    const size_t refusedRows = [this] {
+        size_t n = 0;
+        EXPECT_TRUE(ReadAccessLog(db, {}, [&n](const AccessLogRow& row) {
+            n += row.action == "logon-refused";
+            return true;
+        }));
+        return n;
+    }();
+    EXPECT_EQ(refusedRows, 2u + std::size(waits));
+    // Once the wait is over the right password opens.
+    EXPECT_TRUE(attempt("Hemmelig").empty());
     EXPECT_EQ(dialog->result(), QDialog::Accepted);
 }
 
