@@ -12,6 +12,8 @@
 #include <QPushButton>
 #include <QUrl>
 
+#include "app/secret_field.h"
+#include "store/users.h"
 #include "support/messenger.h"
 
 namespace vendrox {
@@ -95,7 +97,7 @@ std::unique_ptr<ExportProgress> DesktopSeams::exportProgress(QWidget* parent, co
     return std::make_unique<ProgressDialogProgress>(parent, labelFormat);
 }
 
-bool DesktopSeams::askNewPassphrase(QWidget* parent, QString& passphrase, QString& repeat)
+bool DesktopSeams::askNewPassphrase(QWidget* parent, std::string& passphrase, std::string& repeat)
 {
     QDialog dialog(parent);
     dialog.setWindowTitle(QString::fromUtf8(kProgramCaption));
@@ -114,13 +116,13 @@ bool DesktopSeams::askNewPassphrase(QWidget* parent, QString& passphrase, QStrin
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
     layout->addRow(buttons);
     const bool accepted = dialog.exec() == QDialog::Accepted;
-    if (accepted) {
-        passphrase = first->text();
-        repeat = second->text();
+    // The fields are emptied as soon as they are read (also when the dialog was cancelled), and their texts wiped.
+    takeSecretText(*first, passphrase);
+    takeSecretText(*second, repeat);
+    if (!accepted) {
+        wipeSecret(passphrase);
+        wipeSecret(repeat);
     }
-    // The fields' own copies go with the dialog; what they showed is cleared first.
-    first->clear();
-    second->clear();
     return accepted;
 }
 

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <memory>
+#include <string>
 
 #include "records/data_export.h"
 
@@ -37,7 +38,7 @@ public:
     virtual std::unique_ptr<ExportProgress> exportProgress(QWidget* parent, const QString& labelFormat);
     // A dialog over parent that asks for a new passphrase twice, not shown as typed; false when cancelled. The
     // caller checks the two texts and wipes them.
-    virtual bool askNewPassphrase(QWidget* parent, QString& passphrase, QString& repeat);
+    virtual bool askNewPassphrase(QWidget* parent, std::string& passphrase, std::string& repeat);
 };
 
 // The seams in use: the real ones unless a test has put others in place.

@@ -16,29 +16,20 @@ namespace vendrox {
 
 namespace {
 
-// Overwrites the characters of a secret text and empties it.
-void wipe(QString& secret)
-{
-    secret.fill(QChar(0));
-    secret.clear();
-}
-
-// Asks for the passphrase until it is given twice alike and long enough; false when the user cancels.
+// Asks for the passphrase until it is given twice alike and long enough; false when the user cancels. The texts
+// arrive in buffers of the program's own, which are wiped.
 bool askPassphrase(Messenger& messenger, QWidget* parent, std::string& passphrase)
 {
     for (;;) {
-        QString first;
-        QString repeat;
-        const bool given = desktopSeams().askNewPassphrase(parent, first, repeat);
-        const bool same = first == repeat;
-        passphrase = first.toStdString();
-        wipe(first);
-        wipe(repeat);
+        std::string repeat;
+        repeat.reserve(1024);
+        WipeOnExit wipeRepeat(repeat);
+        const bool given = desktopSeams().askNewPassphrase(parent, passphrase, repeat);
         if (!given) {
             wipeSecret(passphrase);
             return false;
         }
-        if (!same)
+        if (passphrase != repeat)
             messenger.warn(loadStdString(StrPassphrasesDiffer));
         else if (!passphraseLongEnough(passphrase))
             messenger.warn(loadStdString(StrPassphraseTooShort));

@@ -36,13 +36,13 @@ public:
         return std::make_unique<Progress>(*this);
     }
 
-    bool askNewPassphrase(QWidget*, QString& passphrase, QString& repeat) override
+    bool askNewPassphrase(QWidget*, std::string& passphrase, std::string& repeat) override
     {
         ++passphraseDialogs;
         if (passphrases.empty())
             return false; // cancelled
-        passphrase = passphrases.front().first;
-        repeat = passphrases.front().second;
+        passphrase = passphrases.front().first.toStdString();
+        repeat = passphrases.front().second.toStdString();
         passphrases.pop_front();
         return true;
     }
