@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
@@ -207,39 +208,46 @@ struct TemporaryFile
     }
 };
 
-bool readWholeFile(const std::string& path, std::vector<unsigned char>& out, std::string& error)
+// Reads exactly size bytes from fd; false at the file's end or on an error (error then holds the system's text).
+bool readFully(int fd, unsigned char* data, size_t size, std::string& error)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        error = systemText(errno);
-        return false;
-    }
-    struct stat st
-    {
-    };
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        error = systemText(S_ISDIR(st.st_mode) ? EISDIR : errno);
-        ::close(fd);
-        return false;
-    }
-    out.clear();
-    unsigned char buffer[65536];
-    for (;;) {
-        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+    while (size > 0) {
+        const ssize_t got = ::read(fd, data, size);
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0) {
             error = systemText(errno);
-            ::close(fd);
             return false;
         }
         if (got == 0)
-            break;
-        out.insert(out.end(), buffer, buffer + got);
+            return false;
+        data += got;
+        size -= static_cast<size_t>(got);
     }
-    ::close(fd);
     return true;
 }
+
+// Whether a file of fileSize bytes can hold a header and whole sealed chunks: every chunk but the last is full, and
+// the last holds at least its authentication bytes.
+bool layoutFits(unsigned long long fileSize)
+{
+    constexpr size_t kSealOnly = crypto_secretstream_xchacha20poly1305_ABYTES;
+    if (fileSize < Header::kBytes + kSealOnly)
+        return false;
+    const unsigned long long last = (fileSize - Header::kBytes) % kSealedChunkBytes;
+    return last == 0 || last >= kSealOnly;
+}
+
+// An open file descriptor, closed when it goes.
+struct FileDescriptor
+{
+    int fd = -1;
+    ~FileDescriptor()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
 
 // The costs a file may ask for: what libsodium allows at least, and no more than its sensitive limits (a changed
 // header must not hold the restore up for minutes or exhaust the memory).
@@ -352,17 +360,35 @@ RestoreStatus restoreEncryptedBackup(const std::string& backupPath, const std::s
         return RestoreStatus::Failed;
     }
 
-    std::vector<unsigned char> file;
-    if (!readWholeFile(backupPath, file, error))
+    // The file is read a chunk at a time and never held whole: its size is checked against the header's chunk
+    // layout first, and a chunk that does not open stops the restore there (a file padded with gigabytes is refused
+    // after its first chunk).
+    FileDescriptor file;
+    file.fd = ::open(backupPath.c_str(), O_RDONLY | O_CLOEXEC);
+    if (file.fd < 0) {
+        error = systemText(errno);
         return RestoreStatus::Failed;
-    if (file.size() < sizeof kMagic + 1 || std::memcmp(file.data(), kMagic, sizeof kMagic) != 0)
+    }
+    struct stat st
+    {
+    };
+    if (::fstat(file.fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        error = systemText(S_ISDIR(st.st_mode) ? EISDIR : errno);
+        return RestoreStatus::Failed;
+    }
+    const unsigned long long fileSize = static_cast<unsigned long long>(st.st_size);
+    std::array<unsigned char, Header::kBytes> encoded{};
+    const size_t start = static_cast<size_t>(std::min<unsigned long long>(fileSize, encoded.size()));
+    if (!readFully(file.fd, encoded.data(), start, error))
+        return error.empty() ? RestoreStatus::Damaged : RestoreStatus::Failed;
+    if (start < sizeof kMagic + 1 || std::memcmp(encoded.data(), kMagic, sizeof kMagic) != 0)
         return RestoreStatus::NotABackup;
-    if (file[sizeof kMagic] != kVersion)
-        return file[sizeof kMagic] > kVersion ? RestoreStatus::NewerVersion : RestoreStatus::NotABackup;
-    if (file.size() < Header::kBytes)
+    if (encoded[sizeof kMagic] != kVersion)
+        return encoded[sizeof kMagic] > kVersion ? RestoreStatus::NewerVersion : RestoreStatus::NotABackup;
+    if (!layoutFits(fileSize))
         return RestoreStatus::Damaged;
     Header header;
-    header.decode(file.data());
+    header.decode(encoded.data());
     if (!costAcceptable(header))
         return RestoreStatus::Damaged;
 
@@ -379,49 +405,47 @@ RestoreStatus restoreEncryptedBackup(const std::string& backupPath, const std::s
         return RestoreStatus::Damaged;
     key.wipe();
 
-    SecretBytes plain;
-    // Room for all of it at once: a growing buffer would leave copies of the database behind in freed memory.
-    plain.bytes.reserve(file.size() + kChunkBytes);
-    size_t at = Header::kBytes;
+    // Each chunk, once it has opened, goes into the new owner-only file beside the target, which is removed on any
+    // failure and takes its name only when the whole file has opened and the database is sound.
+    TemporaryFile temporary;
+    if (!temporary.create(targetPath, error))
+        return RestoreStatus::Failed;
+    std::vector<unsigned char> sealed(kSealedChunkBytes);
+    SecretBytes plain(kChunkBytes);
+    unsigned long long left = fileSize - Header::kBytes;
+    unsigned long long plainBytes = 0;
     bool first = true;
     bool final = false;
     while (!final) {
-        if (at >= file.size())
+        if (left == 0)
             return RestoreStatus::Damaged; // ends before its last chunk
-        const size_t size = std::min(kSealedChunkBytes, file.size() - at);
-        const size_t start = plain.bytes.size();
-        plain.bytes.resize(start + kChunkBytes);
+        const size_t size = static_cast<size_t>(std::min<unsigned long long>(kSealedChunkBytes, left));
+        if (!readFully(file.fd, sealed.data(), size, error))
+            return error.empty() ? RestoreStatus::Damaged : RestoreStatus::Failed; // shorter than it was
         unsigned long long plainSize = 0;
         unsigned char tag = 0;
-        if (crypto_secretstream_xchacha20poly1305_pull(&state.value, plain.bytes.data() + start, &plainSize, &tag,
-                                                       file.data() + at, size, first ? file.data() : nullptr,
+        if (crypto_secretstream_xchacha20poly1305_pull(&state.value, plain.bytes.data(), &plainSize, &tag, sealed.data(),
+                                                       size, first ? encoded.data() : nullptr,
                                                        first ? Header::kAuthenticatedBytes : 0) != 0)
             return RestoreStatus::Damaged;
-        plain.bytes.resize(start + static_cast<size_t>(plainSize));
-        at += size;
+        if (!temporary.write(plain.bytes.data(), static_cast<size_t>(plainSize), error))
+            return RestoreStatus::Failed;
+        sodium_memzero(plain.bytes.data(), plain.bytes.size());
+        plainBytes += plainSize;
+        left -= size;
         first = false;
         final = tag == crypto_secretstream_xchacha20poly1305_TAG_FINAL;
     }
-    if (at != file.size())
+    if (left != 0)
         return RestoreStatus::Damaged; // something follows the last chunk
+    if (plainBytes == 0)
+        return RestoreStatus::Damaged;
+    if (!temporary.finish(error))
+        return RestoreStatus::Failed;
 
     // What was sealed must be a sound database before it becomes one.
-    {
-        SqliteConnection memory;
-        if (!memory.open(":memory:", SQLITE_OPEN_READWRITE | SQLITE_OPEN_MEMORY, error))
-            return RestoreStatus::Failed;
-        if (plain.bytes.empty() ||
-            sqlite3_deserialize(memory.db, "main", plain.bytes.data(), static_cast<sqlite3_int64>(plain.bytes.size()),
-                                static_cast<sqlite3_int64>(plain.bytes.size()),
-                                SQLITE_DESERIALIZE_READONLY) != SQLITE_OK ||
-            integrityCheckOf(memory.db) != "ok")
-            return RestoreStatus::Damaged;
-    }
-
-    TemporaryFile temporary;
-    if (!temporary.create(targetPath, error) || !temporary.write(plain.bytes.data(), plain.bytes.size(), error) ||
-        !temporary.finish(error))
-        return RestoreStatus::Failed;
+    if (integrityCheck(temporary.path) != "ok")
+        return RestoreStatus::Damaged;
     switch (placeBackupFile(temporary.path, targetPath, false, error)) {
     case BackupStatus::Done:
         temporary.keep = true;

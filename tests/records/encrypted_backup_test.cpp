@@ -3,7 +3,9 @@
 
 #include <sodium.h>
 #include <sqlite3.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -177,6 +179,42 @@ TEST_F(EncryptedBackupTest, EveryChangedOrForeignFileIsRefusedWithNothingWritten
         const std::string restored = path("restored.db");
         EXPECT_EQ(restoreEncryptedBackup(damaged, restored, c.passphrase, error), c.expected) << error;
         EXPECT_EQ(filesIn(dir), (std::vector<std::string>{"damaged.db.vxenc", "good.db.vxenc"}));
+    }
+}
+
+// A good header followed by gigabytes (a sparse hole, costing no disk) is refused without reading the file whole:
+// its size is checked against the chunk layout, and the first chunk that does not open stops the restore.
+TEST_F(EncryptedBackupTest, AHugeFileIsRefusedWithoutBeingReadWhole)
+{
+    const std::string sealed = path("good.db.vxenc");
+    ASSERT_EQ(backupDatabaseEncrypted(fixture.path(), sealed, kPassphrase, error, {}, kCheap), BackupStatus::Done)
+        << error;
+    const QByteArray header = readAll(sealed).left(78);
+    constexpr long long kSealedChunk = 65536 + 17;
+    constexpr long long kHole = 3LL << 30;
+    struct Case
+    {
+        const char* what;
+        long long size;
+    };
+    const Case cases[] = {
+        {"whole chunks after the header", 78 + (kHole / kSealedChunk) * kSealedChunk},
+        {"a size no chunk layout has", 78 + (kHole / kSealedChunk) * kSealedChunk + 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string huge = path("huge.db.vxenc");
+        writeAll(huge, header);
+        ASSERT_EQ(::truncate(huge.c_str(), c.size), 0);
+        rusage before{};
+        ::getrusage(RUSAGE_SELF, &before);
+        EXPECT_EQ(restoreEncryptedBackup(huge, path("restored.db"), kPassphrase, error), RestoreStatus::Damaged);
+        rusage after{};
+        ::getrusage(RUSAGE_SELF, &after);
+        // The highest memory use of the process grew by far less than the file (ru_maxrss counts KiB).
+        EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 64L * 1024);
+        EXPECT_EQ(filesIn(dir), (std::vector<std::string>{"good.db.vxenc", "huge.db.vxenc"}));
+        fs::remove(huge);
     }
 }
 
