@@ -1,4 +1,10 @@
 // vendrox-admin user add|passwd|remove|list: the users who may open the program.
+//
+// Who may do what: on a PostgreSQL server, adding and removing users, and setting a password without knowing the
+// old one, is the administrator role's (the role that owns the program's tables); any other role (the program's,
+// which the workstations connect as) may change a password only by giving the old one, as the logon dialog does.
+// On a SQLite file the file's permissions are the boundary: its owner administers its users.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QString>
@@ -29,7 +35,11 @@ void usage()
                          "       vendrox-admin [--db FILE] user remove NAME\n"
                          "       vendrox-admin [--db FILE] user list\n"
                          "Passwords are asked on the terminal (twice, not shown) or read as one line from standard\n"
-                         "input with --password-stdin; never give them on the command line.\n");
+                         "input with --password-stdin; never give them on the command line.\n"
+                         "Adding and removing users, and setting a password without the old one, is for the\n"
+                         "administrator role on a server (the owner of the tables) or the owner of a SQLite file; any\n"
+                         "other user passwd asks for the old password first (with --password-stdin: the old password\n"
+                         "on the first line, the new one on the second).\n");
 }
 
 int characters(const std::string& text)
@@ -95,10 +105,70 @@ struct Request
     std::string name;
     bool passwordStdin = false;
     bool demoDatabaseOnly = false; // --demo-database-only: refuse a database without demo norms
+    bool administrator = false;    // the connection administers users (see administersUsers)
 };
+
+bool onPostgres(Database& db)
+{
+    char name[64] = {};
+    SQLSMALLINT length = 0;
+    const SQLRETURN rc = SQLGetInfo(db.connection(), SQL_DBMS_NAME, name, sizeof name, &length);
+    return SQL_SUCCEEDED(rc) && std::string(name) == "PostgreSQL";
+}
+
+// Whether this connection administers the users: on a server, the connected role owns the user table (or is a
+// member of the role that does, or a superuser); on a SQLite file, this process's user owns the file. Any other
+// connection changes a password only with the old one. False with databaseError set when the server could not say.
+bool administersUsers(Database& db, const ConnectionSettings& connection, bool& databaseError)
+{
+    databaseError = false;
+    if (onPostgres(db)) {
+        Statement stmt(db);
+        int32_t owner = 0;
+        if (!stmt.execDirect("SELECT CASE WHEN pg_catalog.pg_has_role(c.relowner, 'USAGE') THEN 1 ELSE 0 END "
+                             "FROM pg_catalog.pg_class c WHERE c.oid = pg_catalog.to_regclass('sec')") ||
+            stmt.fetch() != FetchResult::Row || !stmt.getInt(1, owner)) {
+            databaseError = true;
+            return false;
+        }
+        return owner == 1;
+    }
+    if (!connection.connectionString.empty())
+        return false; // a file named by a connection string: its owner cannot be told here
+    struct stat info
+    {
+    };
+    return ::stat(connection.databasePath.c_str(), &info) == 0 && info.st_uid == ::geteuid();
+}
+
+void refuseNonAdministrator(const char* what)
+{
+    std::fprintf(stderr,
+                 "vendrox-admin: only the administrator role (the owner of the program's tables) can %s; this "
+                 "connection's role cannot\n",
+                 what);
+}
+
+// The user's present password, for a change made without the administrator's rights: the first line of standard
+// input with --password-stdin (the new one follows on the next), else typed on the terminal.
+bool readOldPassword(bool fromStdin, std::string& password)
+{
+    password.reserve(256);
+    if (fromStdin)
+        return readSecretLine(password);
+    if (!isatty(STDIN_FILENO)) {
+        std::fprintf(stderr, "vendrox-admin: standard input is not a terminal; use --password-stdin\n");
+        return false;
+    }
+    return readHidden("Old password: ", password);
+}
 
 int addUser(Database& db, const Request& request)
 {
+    if (!request.administrator) {
+        refuseNonAdministrator("add users");
+        return 1;
+    }
     // A known password (the demo user's) belongs only in a database of synthetic norms, never beside patients.
     if (request.demoDatabaseOnly && !hasDemoNorms(db)) {
         std::fprintf(stderr,
@@ -130,11 +200,32 @@ int changePassword(Database& db, const Request& request)
             std::fprintf(stderr, "vendrox-admin: no user %s\n", request.name.c_str());
         return 1;
     }
+    // Without the administrator's rights the old password is needed first, checked as the logon dialog checks it
+    // (a refusal logged as one of its refusals): knowing the database's credentials is not enough.
+    if (!request.administrator) {
+        std::string old;
+        WipeOnExit wipeOld(old);
+        if (!readOldPassword(request.passwordStdin, old)) {
+            std::fprintf(stderr, "vendrox-admin: no old password read\n");
+            return 1;
+        }
+        const int checked = CheckUserPassword(db, request.name, old);
+        if (checked != kUserAccepted) {
+            if (checked == kUserDatabaseError)
+                return 1;
+            WriteAccessLogFor(db, request.name, AccessAction::LogonRefused, 0,
+                              "feil passord (vendrox-admin user passwd)");
+            std::fprintf(stderr, "vendrox-admin: wrong password for %s; the password is not changed\n",
+                         request.name.c_str());
+            return 1;
+        }
+    }
     std::string password;
     WipeOnExit wipePassword(password); // on every way out, a refused entry included
     if (!readNewPassword(request.passwordStdin, password))
         return 1;
-    const bool changed = ChangeUserPassword(db, request.name, password, AccessAction::UserPasswordSet) == 1;
+    const AccessAction logged = request.administrator ? AccessAction::UserPasswordSet : AccessAction::PasswordChanged;
+    const bool changed = ChangeUserPassword(db, request.name, password, logged) == 1;
     if (!changed)
         return 1;
     std::printf("vendrox-admin: changed the password of %s\n", request.name.c_str());
@@ -143,6 +234,10 @@ int changePassword(Database& db, const Request& request)
 
 int removeUser(Database& db, const Request& request)
 {
+    if (!request.administrator) {
+        refuseNonAdministrator("remove users");
+        return 1;
+    }
     if (!RemoveUser(db, request.name))
         return 1;
     std::printf("vendrox-admin: removed user %s\n", request.name.c_str());
@@ -216,8 +311,13 @@ int runUser(const Context& context, const Arguments& args)
             return 2;
     }
 
+    const ConnectionSettings connection = commandConnection(context);
     Database db(context.messenger);
-    if (!db.OpenDatabase(commandConnection(context)) || !EnsureAccessLog(db))
+    if (!db.OpenDatabase(connection) || !EnsureAccessLog(db))
+        return 1;
+    bool databaseError = false;
+    request.administrator = administersUsers(db, connection, databaseError);
+    if (databaseError)
         return 1;
     return command->run(db, request);
 }

@@ -2,7 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QDir>
 #include <QProcess>
+#include <QTemporaryDir>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "store/schema.h"
 #include "store/test_store.h"
@@ -22,10 +27,13 @@ struct AdminRun
 class AdminUserTest : public ::testing::Test
 {
 protected:
-    AdminRun admin(const QStringList& args, const QByteArray& input = {})
+    AdminRun admin(const QStringList& args, const QByteArray& input = {}, const QString& configFolder = {})
     {
         QProcess process;
-        process.setProcessEnvironment(fixture.toolEnvironment());
+        QProcessEnvironment env = fixture.toolEnvironment();
+        if (!configFolder.isEmpty())
+            env.insert(QStringLiteral("XDG_CONFIG_HOME"), configFolder);
+        process.setProcessEnvironment(env);
         process.start(QStringLiteral(VENDROX_ADMIN_PATH), fixture.toolArguments() + args);
         EXPECT_TRUE(process.waitForStarted());
         process.write(input);
@@ -182,6 +190,107 @@ TEST_F(AdminUserTest, AdministrationIsLoggedAndPrintedByLog)
         EXPECT_EQ(run.exitCode, 2) << bad.join(' ').toStdString();
         EXPECT_TRUE(run.out.empty());
     }
+}
+
+// On a SQLite file its owner administers the users; anyone else who can open it changes a password only with the
+// old one, and adds or removes no one.
+TEST_F(AdminUserTest, OnASqliteFileOfAnotherUserThePasswordChangeNeedsTheOldOne)
+{
+    if (testing::onPostgres())
+        GTEST_SKIP() << "about a SQLite file's owner; the server's roles are tested on the program's role";
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "giving the database file to another user needs root";
+    ASSERT_TRUE(AddUser(fixture.db(), "kari", "Hemmelig"));
+    ASSERT_TRUE(AddUser(fixture.db(), "per", "Hemmelig"));
+    const std::string file = fixture.path();
+    struct stat owner
+    {
+    };
+    ASSERT_EQ(::stat(file.c_str(), &owner), 0);
+    ASSERT_EQ(::chown(file.c_str(), 65534, 65534), 0); // still readable and writable for root, but not root's
+
+    struct Case
+    {
+        const char* what;
+        QStringList args;
+        QByteArray input;
+        int exitCode;
+    };
+    const Case cases[] = {
+        {"no old password", {"user", "passwd", "kari", "--password-stdin"}, "Nytt1\n", 1},
+        {"a wrong old password", {"user", "passwd", "kari", "--password-stdin"}, "Feil12\nNytt1\n", 1},
+        {"adding a user", {"user", "add", "mallory", "--password-stdin"}, "Mallory1\n", 1},
+        {"removing a user", {"user", "remove", "per"}, {}, 1},
+        {"the right old password", {"user", "passwd", "kari", "--password-stdin"}, "Hemmelig\nNytt'1\n", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const AdminRun run = admin(c.args, c.input);
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
+    }
+    EXPECT_EQ(CheckUserPassword(fixture.db(), "kari", "Nytt'1"), kUserAccepted);
+    EXPECT_EQ(CheckUserPassword(fixture.db(), "per", "Hemmelig"), kUserAccepted);
+    EXPECT_FALSE(UserExists(fixture.db(), "mallory"));
+    ASSERT_EQ(::chown(file.c_str(), owner.st_uid, owner.st_gid), 0);
+
+    // Its owner sets a password without the old one.
+    EXPECT_EQ(admin({"user", "passwd", "kari", "--password-stdin"}, "Hemmelig\n").exitCode, 0);
+    EXPECT_EQ(CheckUserPassword(fixture.db(), "kari", "Hemmelig"), kUserAccepted);
+}
+
+// On the server, the role the workstations connect as (given its rights by vendrox-admin grant) adds and removes no
+// one and sets no one's password without the old one: knowing the connection's credentials is not enough to take
+// over a psychologist's name.
+TEST_F(AdminUserTest, TheProgramsRoleCannotAddUsersOrResetAnothersPassword)
+{
+    if (!testing::onPostgres())
+        GTEST_SKIP() << "the server's roles: PostgreSQL only (a SQLite file's owner is tested on its own)";
+    ASSERT_TRUE(AddUser(fixture.db(), "kari", "Hemmelig"));
+    ASSERT_TRUE(AddUser(fixture.db(), "per", "Hemmelig"));
+    const std::string role = "vt_users_" + std::to_string(::getpid());
+    fixture.exec("DROP ROLE IF EXISTS " + role);
+    fixture.exec("CREATE ROLE " + role + " LOGIN");
+    AdminRun run = admin({"grant", QString::fromStdString(role)});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+
+    // The workstation's settings: the same database, as the program's role.
+    QTemporaryDir config;
+    std::string connection = fixture.settings().connectionString;
+    const size_t uid = connection.find("UID=vendrox;");
+    ASSERT_NE(uid, std::string::npos) << connection;
+    connection.replace(uid, 12, "UID=" + role + ";");
+    ASSERT_TRUE(QDir().mkpath(config.filePath(QStringLiteral("vendrox"))));
+    {
+        QFile conf(config.filePath(QStringLiteral("vendrox/vendrox.conf")));
+        ASSERT_TRUE(conf.open(QIODevice::WriteOnly));
+        conf.write("[Database]\nConnectionString=\"" + QByteArray::fromStdString(connection) + "\"\n");
+    }
+
+    struct Case
+    {
+        const char* what;
+        QStringList args;
+        QByteArray input;
+        int exitCode;
+    };
+    const Case cases[] = {
+        {"adding a user", {"user", "add", "mallory", "--password-stdin"}, "Mallory1\n", 1},
+        {"removing a user", {"user", "remove", "per"}, {}, 1},
+        {"another's password without the old one", {"user", "passwd", "per", "--password-stdin"}, "Nytt1\n", 1},
+        {"a wrong old password", {"user", "passwd", "per", "--password-stdin"}, "Feil12\nNytt1\n", 1},
+        {"the user's own change", {"user", "passwd", "kari", "--password-stdin"}, "Hemmelig\nNytt'1\n", 0},
+        {"listing the users", {"user", "list"}, {}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        run = admin(c.args, c.input, config.path());
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
+    }
+    EXPECT_FALSE(UserExists(fixture.db(), "mallory"));
+    EXPECT_EQ(CheckUserPassword(fixture.db(), "per", "Hemmelig"), kUserAccepted);
+    EXPECT_EQ(CheckUserPassword(fixture.db(), "kari", "Nytt'1"), kUserAccepted);
+    fixture.exec("DROP OWNED BY " + role);
+    fixture.exec("DROP ROLE " + role);
 }
 
 } // namespace
