@@ -4,6 +4,9 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+#include <cstdio>
+#include <string>
+
 #include "app/data_folder.h"
 #include "app/logon_dialog.h"
 #include "app/main_window.h"
@@ -38,9 +41,15 @@ bool Program::start()
     m_instance = std::make_unique<SingleInstance>(m_options.lockFolder);
     if (!m_instance->acquire()) {
         const std::string why = m_instance->failure();
-        if (why.empty())
-            m_exitCode = 0; // another copy runs
-        else
+        if (why.empty()) {
+            // Another copy runs: this one ends without a window, as the first may be busy with a test; the lock
+            // lies in a folder only this user can write to, so the copy is the user's own. A line on the terminal
+            // tells someone who started it from there.
+            m_exitCode = 0;
+            const qint64 pid = m_instance->holder();
+            std::fprintf(stderr, "Vendrox kjører allerede%s; denne kopien avsluttes.\n",
+                         pid > 0 ? (" (prosess " + std::to_string(pid) + ")").c_str() : "");
+        } else
             messenger.show(kProgramCaption, why, MessageIcon::Error, MessageButtons::Ok);
         return false;
     }

@@ -1,8 +1,13 @@
 // Start-up: the single copy, the database connection and the logon, in their order.
 #include "app_fixture.h"
 
+#include <QLockFile>
 #include <QProcess>
 #include <QProcessEnvironment>
+
+#include <unistd.h>
+
+#include <cstdio>
 
 #include "app/single_instance.h"
 
@@ -156,6 +161,82 @@ TEST_F(StartupTest, SecondCopyOfTheProgramExitsWithStatusZero)
     EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(process.exitCode(), 0);
     EXPECT_TRUE(process.readAllStandardOutput().isEmpty());
+    EXPECT_TRUE(process.readAllStandardError().contains("kjører allerede"));
+}
+
+// A lock another user planted in a folder others share (the runtime folder refused, or /tmp) never stops the
+// program: the lock lives only in a folder of the user's own with mode 0700.
+TEST_F(StartupTest, TheLockIsNeverInAFolderOthersShare)
+{
+    struct Saved
+    {
+        const char* name;
+        QByteArray value;
+        bool set;
+    } saved[] = {{"XDG_RUNTIME_DIR", {}, false}, {"XDG_CACHE_HOME", {}, false}, {"TMPDIR", {}, false}};
+    for (Saved& s : saved) {
+        s.set = qEnvironmentVariableIsSet(s.name);
+        s.value = qgetenv(s.name);
+    }
+    struct Case
+    {
+        const char* name;
+        QFile::Permissions runtimeMode;
+        bool runtimeOfAnotherUser;
+    };
+    const QFile::Permissions all = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup |
+                                   QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther | QFile::WriteOther |
+                                   QFile::ExeOther;
+    const QFile::Permissions ownerOnly = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+    const Case cases[] = {{"shared runtime folder", all, false}, {"runtime folder of another user", ownerOnly, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.runtimeOfAnotherUser && ::geteuid() != 0) {
+            std::printf("skipped %s: giving a folder to another user needs root\n", c.name);
+            continue;
+        }
+        QTemporaryDir shared;
+        QTemporaryDir cache;
+        ASSERT_TRUE(QFile::setPermissions(shared.path(), all)); // as /tmp
+        const QString runtime = QDir(shared.path()).filePath(QStringLiteral("runtime"));
+        ASSERT_TRUE(QDir().mkdir(runtime));
+        ASSERT_TRUE(QFile::setPermissions(runtime, c.runtimeMode));
+        // The planted lock, held as a running copy would hold it, in both places the program might look.
+        QLockFile plantedInTmp(QDir(shared.path()).filePath(SingleInstance::lockFileName()));
+        QLockFile plantedInRuntime(QDir(runtime).filePath(SingleInstance::lockFileName()));
+        ASSERT_TRUE(plantedInTmp.tryLock(0));
+        ASSERT_TRUE(plantedInRuntime.tryLock(0));
+        if (c.runtimeOfAnotherUser) {
+            ASSERT_EQ(::chown(QFile::encodeName(runtime).constData(), 65534, 65534), 0);
+        }
+        qputenv("XDG_RUNTIME_DIR", runtime.toUtf8());
+        qputenv("TMPDIR", shared.path().toUtf8());
+        qputenv("XDG_CACHE_HOME", cache.path().toUtf8());
+
+        const QString folder = SingleInstance::defaultFolder();
+        EXPECT_EQ(SingleInstance::folderRefusal(folder), "") << folder.toStdString();
+        EXPECT_FALSE(folder.startsWith(shared.path())) << folder.toStdString();
+        EXPECT_EQ(QFile::permissions(folder) & all, ownerOnly);
+
+        ASSERT_TRUE(createDatabase(dir.path()));
+        ProgramOptions o = options();
+        o.lockFolder.clear();
+        {
+            Program program(messenger, o);
+            EXPECT_TRUE(program.start());
+            EXPECT_TRUE(messenger.empty());
+        }
+        QFile::remove(QDir(dir.path()).filePath(QStringLiteral("Vendrox.db")));
+        if (c.runtimeOfAnotherUser) {
+            ASSERT_EQ(::chown(QFile::encodeName(runtime).constData(), ::geteuid(), ::getegid()), 0);
+        }
+    }
+    for (const Saved& s : saved) {
+        if (s.set)
+            qputenv(s.name, s.value);
+        else
+            qunsetenv(s.name);
+    }
 }
 
 } // namespace
