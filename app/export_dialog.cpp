@@ -161,6 +161,7 @@ void ExportDialog::onOk()
         tell(messenger, "Feil ved skriving av fil (kode 1829)");
         return;
     case DataExportStatus::TargetIsDatabase:
+    case DataExportStatus::TargetIsSymlink:
     case DataExportStatus::TextNotEncodable:
         // The dialog stays open for another name, or for leaving the field out.
         tell(messenger, dataExportFailureText(result), MessageIcon::Warning);

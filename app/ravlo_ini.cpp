@@ -5,13 +5,15 @@
 #include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include "support/safe_file.h"
 
 namespace vendrox {
 
 namespace {
 constexpr qsizetype kMaxValueChars = 127;
 const QString kSection = QStringLiteral("PD/");
-constexpr QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 } // namespace
 
 RavloIni::RavloIni(const QString& path)
@@ -35,44 +37,54 @@ QString RavloIni::read(const QString& key, const QString& fallback) const
     return value.toString().left(kMaxValueChars);
 }
 
-void RavloIni::createOwnerOnly()
-{
-    // Create the file owner-only before the first byte of personal data goes into it.
-    if (!QFileInfo::exists(m_path)) {
-        QDir().mkpath(QFileInfo(m_path).absolutePath());
-        QFile file(m_path);
-        if (file.open(QIODevice::WriteOnly))
-            file.setPermissions(kOwnerOnly);
-    }
-}
-
 void RavloIni::write(const QString& key, const QString& value)
 {
-    createOwnerOnly();
-    m_settings->setValue(kSection + key, value);
-    m_settings->sync();
-    restrictPermissions();
+    std::string ignored;
+    writeAll({{key, value}}, ignored);
 }
 
 bool RavloIni::writeAll(const std::vector<std::pair<QString, QString>>& values, std::string& error)
 {
-    createOwnerOnly();
-    for (const auto& [key, value] : values)
-        m_settings->setValue(kSection + key, value);
-    m_settings->sync(); // one write of the whole file, through a temporary file beside it
-    restrictPermissions();
-    if (m_settings->status() == QSettings::NoError)
-        return true;
-    error = "Opplysningene om testpersonen kunne ikke lagres i " + m_path.toStdString() +
-            " (filen kan ikke skrives). De kan ikke hentes fram igjen med Alt+S.";
-    return false;
-}
-
-void RavloIni::restrictPermissions()
-{
-    QFile file(m_path);
-    if (file.exists() && file.permissions() != kOwnerOnly)
-        file.setPermissions(kOwnerOnly);
+    const std::string target = QFile::encodeName(m_path).toStdString();
+    const std::string failed = "Opplysningene om testpersonen kunne ikke lagres i " + m_path.toStdString();
+    const std::string lost = " De kan ikke hentes fram igjen med Alt+S.";
+    QDir().mkpath(QFileInfo(m_path).absolutePath());
+    // QSettings writes through QSaveFile, which follows a symbolic link at the file's name. So the new text is
+    // made by QSettings in a private folder of its own and then written through the program's one safe way of
+    // writing a file: owner-only, beside the target, never through a link planted at its name.
+    QTemporaryDir scratch(QFileInfo(m_path).absolutePath() + QStringLiteral("/.ravlo-XXXXXX"));
+    if (!scratch.isValid()) {
+        error = failed + " (mappen kan ikke skrives)." + lost;
+        return false;
+    }
+    const QString draft = scratch.filePath(QStringLiteral("ravlo.ini"));
+    {
+        QSettings next(draft, QSettings::IniFormat);
+        for (const QString& key : m_settings->allKeys())
+            next.setValue(key, m_settings->value(key));
+        for (const auto& [key, value] : values)
+            next.setValue(kSection + key, value);
+        next.sync();
+        if (next.status() != QSettings::NoError) {
+            error = failed + " (filen kan ikke skrives)." + lost;
+            return false;
+        }
+    }
+    QFile file(draft);
+    if (!file.open(QIODevice::ReadOnly)) {
+        error = failed + " (filen kan ikke skrives)." + lost;
+        return false;
+    }
+    const QByteArray text = file.readAll();
+    file.close();
+    std::string why;
+    if (!writeFileSafely(target, text.toStdString(), true, why)) {
+        error = failed + ": " + why + lost;
+        return false;
+    }
+    // Read again from the file now in place.
+    m_settings = std::make_unique<QSettings>(m_path, QSettings::IniFormat);
+    return true;
 }
 
 bool RavloIni::forgetPerson(const QString& name, std::string& error)

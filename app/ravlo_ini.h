@@ -28,8 +28,9 @@ public:
     QString read(const QString& key, const QString& fallback) const;
     // Writes one key of section "PD"; the file is written at once.
     void write(const QString& key, const QString& value);
-    // Writes the keys of section "PD" together in one write of the file. On failure fills error with a message
-    // naming the file and returns false.
+    // Writes the keys of section "PD" together in one write of the file: owner-only, into a temporary file beside it
+    // that replaces it when complete; a symbolic link at the file's name is refused, nothing is written through it.
+    // On failure fills error with a message naming the file and returns false.
     bool writeAll(const std::vector<std::pair<QString, QString>>& values, std::string& error);
 
     // When the file holds the person named name (a test of theirs has been deleted), empties the person's own
@@ -38,9 +39,6 @@ public:
     bool forgetPerson(const QString& name, std::string& error);
 
 private:
-    void createOwnerOnly();
-    void restrictPermissions();
-
     QString m_path;
     std::unique_ptr<QSettings> m_settings;
 };

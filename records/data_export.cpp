@@ -1,7 +1,6 @@
 #include "records/data_export.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <array>
@@ -11,6 +10,7 @@
 #include "scoring/scoring_run.h"
 #include "store/access_log.h"
 #include "store/norm_cache.h"
+#include "support/safe_file.h"
 
 namespace vendrox {
 
@@ -183,7 +183,7 @@ bool countTests(Database& db, int& total)
 }
 
 // Writes the whole file; the caller commits it on Written and drops it otherwise.
-void writeTests(Database& db, QSaveFile& file, const DataExportOptions& options, ExportProgress* progress,
+void writeTests(Database& db, QFile& file, const DataExportOptions& options, ExportProgress* progress,
                 DataExportResult& result, std::vector<int32_t>& persons)
 {
     auto stop = [&result](DataExportStatus status) { result.status = status; };
@@ -293,25 +293,36 @@ DataExportResult WriteExport(Database& db, const std::string& path, const DataEx
         result.status = DataExportStatus::TargetIsDatabase;
         return result;
     }
-    // A new temporary file beside the final name; it is removed again unless it is committed.
-    QSaveFile file(target);
-    if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+    // A new owner-only temporary file beside the final name, never written through a symbolic link at the target;
+    // it is removed again unless it is committed. A file of that name is replaced: the user chose to.
+    SafeFileWriter writer;
+    const SafeFileStatus opened = writer.open(QFile::encodeName(target).toStdString(), true);
+    if (opened != SafeFileStatus::Done) {
+        result.status = opened == SafeFileStatus::TargetIsSymlink ? DataExportStatus::TargetIsSymlink
+                                                                   : DataExportStatus::FileError;
+        result.fileError = writer.error();
+        return result;
+    }
+    QFile file;
+    if (!file.open(writer.fd(), QIODevice::WriteOnly, QFileDevice::DontCloseHandle)) {
         result.status = DataExportStatus::FileError;
         result.fileError = file.errorString().toStdString();
         return result;
     }
     std::vector<int32_t> persons;
     writeTests(db, file, options, progress, result, persons);
+    file.close();
     if (result.status == DataExportStatus::Written && !logExport(db, persons))
         result.status = DataExportStatus::DatabaseError;
     if (result.status != DataExportStatus::Written) {
-        file.cancelWriting();
         result.tests = 0;
-        return result;
+        return result; // the writer removes its temporary file
     }
-    if (!file.commit()) {
-        result.status = DataExportStatus::FileError;
-        result.fileError = file.errorString().toStdString();
+    const SafeFileStatus committed = writer.commit();
+    if (committed != SafeFileStatus::Done) {
+        result.status = committed == SafeFileStatus::TargetIsSymlink ? DataExportStatus::TargetIsSymlink
+                                                                      : DataExportStatus::FileError;
+        result.fileError = writer.error();
         result.tests = 0;
     }
     return result;
@@ -335,6 +346,8 @@ std::string dataExportFailureText(const DataExportResult& result)
                "ble skrevet. Rett teksten, eller eksporter uten dette feltet.";
     case DataExportStatus::Cancelled:
         return "Eksporten ble avbrutt. Ingen fil ble skrevet; en eldre fil med samme navn er urørt.";
+    case DataExportStatus::TargetIsSymlink:
+        return result.fileError;
     case DataExportStatus::TargetIsDatabase:
         return "Den valgte filen er en database og blir ikke overskrevet av eksporten. Velg et annet filnavn.";
     }

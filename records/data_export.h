@@ -4,7 +4,8 @@
 //
 // The file is written beside its final name and renamed into place only when it is complete, readable by its
 // owner alone (it holds health data). Any failure, and a cancelled export, leaves a file of that name as it was
-// and nothing else behind. A database file is never replaced by an export.
+// and nothing else behind. A database file is never replaced by an export, and nothing is written through a
+// symbolic link at the chosen name.
 #pragma once
 
 #include <cstdint>
@@ -40,6 +41,7 @@ enum class DataExportStatus
     TextNotEncodable, // a chosen text has a character the file's code page lacks
     Cancelled,
     TargetIsDatabase, // the chosen file is a database (the one in use, or a copy): it is never replaced
+    TargetIsSymlink,  // the chosen name is a symbolic link: nothing is written through it (fileError says so)
 };
 
 // A message of the scoring run and how many tests it concerned.
@@ -53,7 +55,7 @@ struct DataExportResult
 {
     DataExportStatus status = DataExportStatus::Written;
     int tests = 0;         // lines written after the header
-    std::string fileError; // FileError: the system's reason
+    std::string fileError; // FileError: the system's reason; TargetIsSymlink: the message naming the link
     int32_t personId = 0;  // TextNotEncodable: the person
     std::string column;    // TextNotEncodable: the header name of the field
     // The distinct messages of the scoring runs, in the order they first came.

@@ -1,5 +1,6 @@
 #include "reports/print_report.h"
 
+#include <QFile>
 #include <QFontMetrics>
 #include <QImage>
 #include <QPagedPaintDevice>
@@ -7,15 +8,10 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPdfWriter>
-#include <QSaveFile>
-
-#include <sys/stat.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <climits>
 #include <cmath>
-#include <cstring>
 
 #include "reports/pages.h"
 #include "reports/person_texts.h"
@@ -23,6 +19,7 @@
 #include "reports/report_fonts.h"
 #include "scoring/age_groups.h"
 #include "support/clock.h"
+#include "support/safe_file.h"
 #include "support/string_ids.h"
 #include "support/string_table.h"
 
@@ -418,20 +415,19 @@ QPageLayout withPdfMargins(QPageLayout layout)
 PrintOutcome writeReportPdf(const QString& path, const ReportSnapshot& snapshot, const QPageLayout& layout,
                             PrintProgress* progress, QString* error)
 {
-    auto fail = [&](const QString& why) {
+    auto fail = [&](const std::string& why) {
         if (error)
-            *error = why;
+            *error = QString::fromStdString(why);
         return PrintOutcome::Failed;
     };
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return fail(file.errorString());
-    // Health data: readable by its owner alone, from the first byte on.
-    if (::fchmod(file.handle(), S_IRUSR | S_IWUSR) != 0) {
-        const QString why = QString::fromLocal8Bit(std::strerror(errno));
-        file.cancelWriting();
-        return fail(why);
-    }
+    // Health data: a temporary file beside the target, readable by its owner alone from the first byte on, never
+    // written through a symbolic link at the target.
+    SafeFileWriter target;
+    if (target.open(QFile::encodeName(path).toStdString(), true) != SafeFileStatus::Done)
+        return fail(target.error());
+    QFile file;
+    if (!file.open(target.fd(), QIODevice::WriteOnly, QFileDevice::DontCloseHandle))
+        return fail(file.errorString().toStdString());
     PrintOutcome outcome;
     {
         QPdfWriter writer(&file);
@@ -443,15 +439,17 @@ PrintOutcome writeReportPdf(const QString& path, const ReportSnapshot& snapshot,
         writer.setPageLayout(withPdfMargins(layout));
         outcome = PrintReport(writer, snapshot, progress);
     }
-    if (outcome != PrintOutcome::Printed) {
-        file.cancelWriting();
-        if (outcome == PrintOutcome::Failed)
-            return fail(file.errorString().isEmpty() ? QStringLiteral("the PDF could not be started")
-                                                     : file.errorString());
+    const bool flushed = file.flush() && file.error() == QFileDevice::NoError;
+    const QString fileError = file.errorString();
+    file.close();
+    if (outcome == PrintOutcome::Cancelled)
         return outcome;
-    }
-    if (!file.commit())
-        return fail(file.errorString());
+    if (outcome != PrintOutcome::Printed)
+        return fail(flushed ? std::string("the PDF could not be started") : fileError.toStdString());
+    if (!flushed)
+        return fail(fileError.toStdString());
+    if (target.commit() != SafeFileStatus::Done)
+        return fail(target.error());
     return PrintOutcome::Printed;
 }
 

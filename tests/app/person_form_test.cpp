@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QSettings>
 
@@ -189,6 +190,32 @@ TEST_F(PersonFormTest, RavloIniHoldsOnePersonAfterAHalfValidForm)
     ASSERT_EQ(messenger.messages().size(), 1u);
     EXPECT_NE(messenger.messages()[0].text.find(iniPath().toStdString()), std::string::npos);
     EXPECT_EQ(record().personal.NAMN, "Kari Nordmann");
+}
+
+// A symbolic link planted at ravlo.ini is not written through: the file it leads to is untouched, the user is told,
+// and the person is taken all the same.
+TEST_F(PersonFormTest, ASymlinkAtRavloIniIsNotWrittenThrough)
+{
+    QTemporaryDir elsewhere;
+    const QString notes = elsewhere.filePath(QStringLiteral("notes.txt"));
+    {
+        QFile file(notes);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("my notes\n");
+    }
+    QDir().mkpath(QFileInfo(iniPath()).path());
+    ASSERT_TRUE(QFile::link(notes, iniPath()));
+    fillPersonForm(QStringLiteral("Per Olsen"));
+    click(2);
+    EXPECT_EQ(state(), ScreenState::RawPage1);
+    ASSERT_EQ(messenger.messages().size(), 1u);
+    const std::string text = messenger.messages()[0].text;
+    EXPECT_NE(text.find(iniPath().toStdString()), std::string::npos) << text;
+    EXPECT_NE(text.find("symbolsk lenke"), std::string::npos) << text;
+    QFile file(notes);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), "my notes\n");
+    EXPECT_TRUE(QFileInfo(iniPath()).isSymLink());
 }
 
 TEST_F(PersonFormTest, FillsFromRavloIniWithQuestionMarksForMissingKeys)

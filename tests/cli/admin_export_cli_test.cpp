@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -255,6 +256,29 @@ TEST_F(AdminExportCliTest, RefusalsLeaveTheOldFileAlone)
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(readFile(file()), "old\n");
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("export.txt")});
+}
+
+// A symbolic link planted at the export's name (in a shared folder, leading to the user's notes) is refused with a
+// message naming it; the file it leads to is untouched and no temporary file is left behind.
+TEST_F(AdminExportCliTest, ASymlinkPlantedAtTheTargetIsRefused)
+{
+    QTemporaryDir victim;
+    const QString notes = victim.filePath(QStringLiteral("notes.txt"));
+    {
+        QFile file(notes);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("my notes\n");
+    }
+    ASSERT_TRUE(QFile::link(notes, file()));
+    const RunResult r = exportWith({file()});
+    EXPECT_EQ(r.exitCode, 1) << r.err;
+    EXPECT_NE(r.err.find(file().toStdString()), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("symbolsk lenke"), std::string::npos) << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(readFile(notes), "my notes\n");
+    EXPECT_TRUE(QFileInfo(file()).isSymLink());
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
+              QStringList{QStringLiteral("export.txt")});
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -160,6 +161,29 @@ TEST_F(AdminReportTest, FailuresSayWhyAndLeaveNoFile)
         EXPECT_TRUE(r.err.contains(QString::fromUtf8(c.says))) << r.err.toStdString();
         EXPECT_TRUE(filesLeft().isEmpty()) << filesLeft().join(QLatin1Char(' ')).toStdString();
     }
+}
+
+// A symbolic link planted at the chosen name (in a shared folder, leading to the user's own database or notes) is
+// refused with a message naming it; the file it leads to is untouched and no file is left behind.
+TEST_F(AdminReportTest, ASymlinkPlantedAtThePdfIsRefused)
+{
+    QTemporaryDir victim;
+    const QString notes = victim.filePath(QStringLiteral("Vendrox.db"));
+    {
+        QFile file(notes);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("the victim's database\n");
+    }
+    ASSERT_TRUE(QFile::link(notes, pdf()));
+    const AdminRun r = run(reportArgs(s_ids.testId, pdf()));
+    EXPECT_EQ(r.exitCode, 1) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(pdf())) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(QStringLiteral("symbolsk lenke"))) << r.err.toStdString();
+    QFile file(notes);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), "the victim's database\n");
+    EXPECT_TRUE(QFileInfo(pdf()).isSymLink());
+    EXPECT_EQ(filesLeft(), QStringList{QStringLiteral("report.pdf")});
 }
 
 // The same test stored in the test's own database (on the server in the PostgreSQL run) gives the same report,
