@@ -26,6 +26,7 @@
 #include "store/database.h"
 #include "store/schema.h"
 #include "store/users.h"
+#include "support/safe_file.h"
 #include "support/terminal_text.h"
 
 namespace vendrox {
@@ -592,20 +593,6 @@ std::string systemError(int error)
     return std::strerror(error);
 }
 
-// Gives the finished file its name, never over a file that appeared there meanwhile.
-bool renameNoReplace(const std::string& from, const std::string& to)
-{
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
-        return true;
-    if (errno != EINVAL && errno != ENOSYS)
-        return false;
-    // A file system without that rename: a hard link is refused just the same when the name is taken.
-    if (::link(from.c_str(), to.c_str()) != 0)
-        return false;
-    ::unlink(from.c_str());
-    return true;
-}
-
 // The temporary database of an import under way, removed by SIGINT or SIGTERM (Ctrl-C, a shutdown) before the
 // process ends as the signal would end it. The handler uses only unlink and the paths laid out in advance.
 class SignalCleanup
@@ -849,7 +836,8 @@ bool ImportMdb(const MdbImportOptions& options, Messenger& messenger, MdbImportR
     transaction.reset();
     db->CloseDatabase();
     db.reset();
-    if (!renameNoReplace(temporary, options.targetPath)) {
+    // Never over a file, or through a link, that appeared at the target meanwhile.
+    if (!renameWithoutReplacing(temporary, options.targetPath)) {
         const int renameError = errno;
         return abandon("Den nye databasen kunne ikke få navnet " + options.targetPath + ": " +
                        systemError(renameError) + "." + nothing);

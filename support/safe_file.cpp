@@ -26,8 +26,9 @@ std::string nameOf(const std::string& path)
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// Gives from the name to, never over a file that is there (also one that appeared a moment ago). errno on failure.
-bool renameNoReplace(const std::string& from, const std::string& to)
+} // namespace
+
+bool renameWithoutReplacing(const std::string& from, const std::string& to)
 {
     if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
         return true;
@@ -39,8 +40,6 @@ bool renameNoReplace(const std::string& from, const std::string& to)
     ::unlink(from.c_str());
     return true;
 }
-
-} // namespace
 
 std::string symlinkTargetText(const std::string& target)
 {
@@ -122,7 +121,7 @@ SafeFileStatus SafeFileWriter::commit()
         else if (std::rename(m_temporary.c_str(), m_target.c_str()) != 0)
             status = fail(SafeFileStatus::Failed,
                           "Filen " + m_target + " kunne ikke få sitt navn: " + std::strerror(errno) + ".");
-    } else if (!renameNoReplace(m_temporary, m_target)) {
+    } else if (!renameWithoutReplacing(m_temporary, m_target)) {
         if (errno == EEXIST)
             status = isSymlink(m_target)
                          ? fail(SafeFileStatus::TargetIsSymlink, symlinkTargetText(m_target))

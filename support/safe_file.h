@@ -57,6 +57,11 @@ private:
 // The message for a target that is a symbolic link.
 std::string symlinkTargetText(const std::string& target);
 
+// Gives the file at from (a new file beside to) the name to, never over anything there, a file or a link, also one
+// that appeared a moment ago: renameat2 with RENAME_NOREPLACE, or a hard link and an unlink where the file system
+// lacks that rename. False with errno set (EEXIST when the name is taken).
+bool renameWithoutReplacing(const std::string& from, const std::string& to);
+
 // Whether path is a symbolic link (not followed).
 bool isSymlink(const std::string& path);
 
