@@ -203,7 +203,7 @@ TEST_F(LogonDialogTest, TheRightPasswordTypedAfterAWrongOneIsAccepted)
 {
     fill(QStringLiteral("kari"), QStringLiteral("Hemmelig1"));
     dialog->okButton()->click();
-    expectOnlyMessage(183);
+    expectOnlyMessage(182);
     ASSERT_EQ(focused(), dialog->passwordEdit());
     QTest::keyClicks(dialog->passwordEdit(), QStringLiteral("Hemmelig"));
     EXPECT_EQ(dialog->passwordEdit()->text(), QStringLiteral("Hemmelig"));
