@@ -143,6 +143,26 @@ QStringList labelLines(int id)
     return loadString(id).split(QLatin1Char('\n'));
 }
 
+// A column label's lines as one phrase, for the graph's text: a line ending in a hyphen runs into the next.
+QString labelPhrase(const QStringList& lines)
+{
+    QString phrase;
+    for (const QString& line : lines) {
+        if (phrase.endsWith(QLatin1Char('-')))
+            phrase.chop(1);
+        else if (!phrase.isEmpty())
+            phrase += QLatin1Char(' ');
+        phrase += line;
+    }
+    return phrase;
+}
+
+// "label value" for the graph's text.
+QString labelledValue(const QStringList& label, const QString& value)
+{
+    return labelPhrase(label) + QLatin1Char(' ') + value;
+}
+
 // Scaled score profile columns, left to right: the Ordinarie slot plotted.
 constexpr std::array<int, kOrdinarieCount> kScaledColumnSlots = {
     kOrdLogicalMemoryI,
@@ -166,6 +186,7 @@ int drawScaledScoreProfile(QPainter& painter, const ReportSnapshot& snapshot, in
     if (!printMode)
         x -= kGraphScreenShift;
     const GraphScope scope(painter);
+    BeginGraph(painter, loadString(StrGraphScaled) + QLatin1Char(' ') + loadString(StrGraphPoints));
     const GraphPens pens = graphPens(snapshot, printMode);
     const QFont titleFont = FitFontToWidth(painter, 16, true, false, false, kGraphFace, 230);
     const QFont modalityFont = FitFontToWidth(painter, 16, false, false, false, kGraphFace, 220);
@@ -209,6 +230,9 @@ int drawScaledScoreProfile(QPainter& painter, const ReportSnapshot& snapshot, in
 
     painter.setFont(columnFont);
     std::array<PolyPoint, kOrdinarieCount> points{};
+    // The graph as text: the columns under their group titles (immediate 0-3, general 4-8, working memory 9-10).
+    QString values;
+    const int groupTitles[3] = {StrGraphImmediateMemory, StrGraphGeneralMemory, StrGraphWorkingMemory};
     for (int k = 0; k < kOrdinarieCount; ++k) {
         const int xk = g.columnX(k);
         const QStringList label = labelLines(StrScaledColumnFirst + k);
@@ -216,8 +240,17 @@ int drawScaledScoreProfile(QPainter& painter, const ReportSnapshot& snapshot, in
         drawAt(painter, xk, y + 2 * T + 3, label.value(1));
         // A scaled score of 0 means no score.
         const int32_t sp = snapshot.record.scores.OrdinarieSP[static_cast<size_t>(kScaledColumnSlots[k])];
-        drawAt(painter, xk, y + 3 * T + 1, sp == 0 ? absentText() : QString::number(sp));
+        const QString value = sp == 0 ? absentText() : QString::number(sp);
+        drawAt(painter, xk, y + 3 * T + 1, value);
         points[static_cast<size_t>(k)] = {xk, g.valueY(sp), sp != 0 ? 1 : 0};
+        if (k == 0 || k == 4 || k == 9) {
+            if (!values.isEmpty())
+                values += QStringLiteral(". ");
+            values += loadString(groupTitles[k == 0 ? 0 : k == 4 ? 1 : 2]) + QStringLiteral(": ");
+        } else {
+            values += QStringLiteral(", ");
+        }
+        values += labelledValue(label, value);
     }
     painter.setPen(pens.solid);
     hline(painter, g.XL, g.XR, y + 4 * T);
@@ -244,6 +277,7 @@ int drawScaledScoreProfile(QPainter& painter, const ReportSnapshot& snapshot, in
     drawRun(painter, points, 4, 6);
     drawRun(painter, points, 7, 8);
     drawRun(painter, points, 9, 10);
+    EndGraph(painter, values);
     return g.YB;
 }
 
@@ -268,6 +302,7 @@ int drawIndexProfileGraph(QPainter& painter, const ReportSnapshot& snapshot, int
     if (!printMode)
         x -= kGraphScreenShift;
     const GraphScope scope(painter);
+    BeginGraph(painter, loadString(StrIndexProfileTitle));
     const GraphPens pens = graphPens(snapshot, printMode);
     const QFont textFont = painter.font();
     const int T = textHeight(painter);
@@ -293,6 +328,7 @@ int drawIndexProfileGraph(QPainter& painter, const ReportSnapshot& snapshot, int
 
     painter.setFont(textFont);
     std::array<PolyPoint, kPrimaryIndexCount> points{};
+    QStringList values;
     for (int k = 0; k < kPrimaryIndexCount; ++k) {
         const size_t i = static_cast<size_t>(k);
         const IndexResult& index = snapshot.record.scores.PrimäraIndex[i];
@@ -300,9 +336,12 @@ int drawIndexProfileGraph(QPainter& painter, const ReportSnapshot& snapshot, int
         const bool present = index.Incomplete == 0 && !snapshot.primaryIndexWithoutNorm[i];
         const int value = present ? index.IK : 0;
         const int xk = g.columnX(k);
-        drawAt(painter, xk, y + h, loadString(StrIndexColumnFirst + k));
-        drawAt(painter, xk, y + h + 10, present ? QString::number(value) : absentText());
+        const QString label = loadString(StrIndexColumnFirst + k);
+        const QString valueText = present ? QString::number(value) : absentText();
+        drawAt(painter, xk, y + h, label);
+        drawAt(painter, xk, y + h + 10, valueText);
         points[i] = {xk, g.valueY(value), present ? 1 : 0};
+        values << labelledValue({label}, valueText);
     }
 
     for (int i = 45; i <= 155; i += 5) {
@@ -318,6 +357,7 @@ int drawIndexProfileGraph(QPainter& painter, const ReportSnapshot& snapshot, int
     painter.setPen(pens.solid);
     drawRun(painter, points, OAM, OM);
     drawRun(painter, points, FAM, GM);
+    EndGraph(painter, values.join(QStringLiteral(", ")));
     return y + h;
 }
 
@@ -327,6 +367,7 @@ int drawPercentileProfile(QPainter& painter, const ReportSnapshot& snapshot, int
     if (!printMode)
         x -= kGraphScreenShift;
     const GraphScope scope(painter);
+    BeginGraph(painter, loadString(StrPercentileProfileTitle));
     const GraphPens pens = graphPens(snapshot, printMode);
     const QFont textFont = graphTextFont(painter);
     painter.setFont(textFont);
@@ -354,6 +395,7 @@ int drawPercentileProfile(QPainter& painter, const ReportSnapshot& snapshot, int
 
     painter.setFont(textFont);
     std::array<PolyPoint, kAPIndexCount> points{};
+    QStringList values;
     for (int k = 0; k < kAPIndexCount; ++k) {
         const size_t i = static_cast<size_t>(k);
         const IndexResult& composite = snapshot.record.scores.APIndex[i];
@@ -369,6 +411,7 @@ int drawPercentileProfile(QPainter& painter, const ReportSnapshot& snapshot, int
         drawAt(painter, xk, y + h - 13, label.value(1));
         drawAt(painter, xk, y + h, valueText);
         points[i] = {xk, g.valueY(percentile), present ? 1 : 0};
+        values << labelledValue(label, valueText);
     }
 
     constexpr std::array<int, 21> kAxisLabels = {1,  5,  10, 15, 20, 25, 30, 35, 40, 45, 50,
@@ -381,6 +424,7 @@ int drawPercentileProfile(QPainter& painter, const ReportSnapshot& snapshot, int
     hline(painter, x + X, x + 7 * W, g.valueY(84));
 
     drawMarks(painter, points);
+    EndGraph(painter, values.join(QStringLiteral(", ")));
     return y + h + 100;
 }
 

@@ -23,19 +23,35 @@ const std::array<ReportPageInfo, kReportPageCount> kReportPages = {{
 int DrawReportPages(QPainter& painter, const ReportSnapshot& snapshot, int top, int left, int right, bool printMode)
 {
     const ReportSnapshot& s = snapshot;
+    // A recorder of the report's text learns where each page begins; other devices ignore it.
+    auto page = [&painter](ReportPage p) { BeginPage(painter, static_cast<int>(p)); };
+    page(ReportPage::Cover);
     int y = drawCoverPage(painter, s, top, left, right, printMode);
+    page(ReportPage::PrimaryIndexes);
     y = drawPrimaryIndexPage(painter, s, y + 50, left, right, printMode);
+    page(ReportPage::IndexProfile);
     y = drawIndexProfilePage(painter, s, y, left, right, printMode);
+    page(ReportPage::OrdinarySubtests);
     y = drawOrdinarySubtestPage(painter, s, y + 20, left, right, printMode);
+    page(ReportPage::ScaledScoreProfile);
     y = drawScaledScoreProfile(painter, s, left - 59, y + 62, 500, 330, printMode);
+    page(ReportPage::IndexDiscrepancies);
     y = drawIndexDiscrepancyPage(painter, s, y + 20, left, right, printMode);
+    page(ReportPage::AbilityMemory);
     y = drawAbilityMemoryPage(painter, s, y, left, right, printMode);
+    page(ReportPage::AuditoryProcessMeasures);
     y = drawAuditoryProcessPage(painter, s, y + 20, left, right, printMode);
+    page(ReportPage::AuditoryProcessComposites);
     y = drawAuditoryCompositePage(painter, s, y, left, right, printMode);
+    page(ReportPage::PercentileProfile);
     y = drawPercentileProfile(painter, s, left, y + 10, 500, 381, printMode);
+    page(ReportPage::SupplementaryMeasures);
     y = drawSupplementaryPage(painter, s, y, left, right, printMode);
+    page(ReportPage::RawScores1);
     y = drawRawScorePage1(painter, s, y, left, right, printMode);
+    page(ReportPage::RawScores2);
     y = drawRawScorePage2(painter, s, y, left, right, printMode);
+    BeginPage(painter, 0);
     if (printMode)
         return y;
     return (y - top + 30) / kLineStep;

@@ -163,6 +163,28 @@ void drawLine(QPainter& painter, int ascent, int anchorX, int y, const QString& 
     painter.drawText(QPoint(x, y + ascent), line);
 }
 
+} // namespace
+
+void BeginPage(QPainter& painter, int page)
+{
+    if (auto* sink = dynamic_cast<TextAnchorSink*>(painter.device()))
+        sink->pageBegins(page);
+}
+
+void BeginGraph(QPainter& painter, const QString& title)
+{
+    if (auto* sink = dynamic_cast<TextAnchorSink*>(painter.device()))
+        sink->graphBegins(title);
+}
+
+void EndGraph(QPainter& painter, const QString& values)
+{
+    if (auto* sink = dynamic_cast<TextAnchorSink*>(painter.device()))
+        sink->graphEnds(values);
+}
+
+namespace {
+
 struct FitKey
 {
     QString face;

@@ -21,14 +21,27 @@ enum class TextAlign
     Centre, // the middle
 };
 
-// A paint device that wants to know where and how each text was anchored (a recorder in tests) implements this
-// besides QPaintDevice; the primitives tell it just before the text reaches the device.
+// A paint device that wants to know where and how each text was anchored, and where the pages and graphs begin
+// (a recorder of the report's text) implements this besides QPaintDevice; the primitives tell it just before the
+// text reaches the device.
 class TextAnchorSink
 {
 public:
     virtual ~TextAnchorSink() = default;
     virtual void textAnchor(const QPoint& anchor, TextAlign align) = 0;
+    // Report page page (1 to 13) is drawn next.
+    virtual void pageBegins(int page) { (void)page; }
+    // The texts up to graphEnds belong to a graph with the given title; graphEnds gives its values in order (what
+    // the graph shows, as text).
+    virtual void graphBegins(const QString& title) { (void)title; }
+    virtual void graphEnds(const QString& values) { (void)values; }
 };
+
+// Tell the painter's device, when it records texts, that a page or a graph begins or a graph ends; nothing on any
+// other device.
+void BeginPage(QPainter& painter, int page);
+void BeginGraph(QPainter& painter, const QString& title);
+void EndGraph(QPainter& painter, const QString& values);
 
 // Draws text (or, with draw false, only measures it) broken into lines between words in the painter's current
 // font, the first line anchored at (left, y) with the given alignment, and returns the y just below the last

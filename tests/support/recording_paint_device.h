@@ -1,39 +1,20 @@
-// A paint device that draws nothing and records what reaches it: each text with its font, anchor, alignment and
+// The report's text recorder with the shapes recorded as well: each text with its font, anchor, alignment and
 // bounding box, each line, each fill and each pixmap, in the painter's logical units. Pages are checked through
 // it instead of through pixels.
 #pragma once
 
 #include <QColor>
-#include <QFont>
 #include <QLine>
-#include <QPaintDevice>
-#include <QPaintEngine>
 #include <QRect>
 #include <QString>
 
-#include <memory>
-#include <optional>
 #include <vector>
 
-#include "reports/primitives.h"
+#include "reports/text_recording_device.h"
 
 namespace vendrox::test {
 
-struct RecordedText
-{
-    QString text; // as drawn, with the blank that ends a wrapped line
-    QFont font;
-    QPoint anchor; // the anchor the primitive gave (top edge)
-    vendrox::TextAlign align = vendrox::TextAlign::Left;
-    bool anchored = false; // drawn through the primitives (anchor and align are known)
-    QRect box;             // left, top, advance width, cell height (ascent + descent)
-    QColor pen;
-
-    int left() const { return box.left(); }
-    int right() const { return box.left() + box.width(); } // one past the last unit, where a right anchor lies
-    int top() const { return box.top(); }
-    QString trimmed() const { return text.trimmed(); }
-};
+using RecordedText = vendrox::RecordedText;
 
 struct RecordedLine
 {
@@ -50,21 +31,16 @@ struct RecordedFill
     bool rectangle = true;
 };
 
-class RecordingPaintDevice : public QPaintDevice, public vendrox::TextAnchorSink
+class RecordingPaintDevice : public vendrox::TextRecordingDevice
 {
 public:
     explicit RecordingPaintDevice(QSize size = QSize(800, 6000), int dpi = 96);
-    ~RecordingPaintDevice() override;
 
-    QPaintEngine* paintEngine() const override;
-    void textAnchor(const QPoint& anchor, vendrox::TextAlign align) override;
-
-    std::vector<RecordedText> texts;
     std::vector<RecordedLine> lines;
     std::vector<RecordedFill> fills;
     int pixmaps = 0;
 
-    void clear();
+    void clear() override;
     // The texts whose trimmed text equals text, in drawing order.
     std::vector<const RecordedText*> find(const QString& text) const;
     // The first text whose trimmed text equals text, or nullptr.
@@ -75,14 +51,9 @@ public:
     std::vector<RecordedLine> rules() const;
 
 protected:
-    int metric(PaintDeviceMetric metric) const override;
-
-private:
-    friend class RecordingPaintEngine;
-    QSize m_size;
-    int m_dpi;
-    std::optional<std::pair<QPoint, vendrox::TextAlign>> m_pendingAnchor;
-    std::unique_ptr<QPaintEngine> m_engine;
+    void recordLine(const QLine& line, const QPen& pen) override;
+    void recordShape(const QRect& rect, const QPen& pen, const QBrush& brush, bool rectangle) override;
+    void recordPixmap() override;
 };
 
 } // namespace vendrox::test
