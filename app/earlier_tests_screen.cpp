@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "app/accessible_texts.h"
 #include "app/app_context.h"
 #include "app/artwork.h"
 #include "app/export_dialog.h"
@@ -66,6 +67,10 @@ EarlierTestsScreen::EarlierTestsScreen(MainWindow& window, AppContext& context) 
     m_model = new EarlierTestsModel(listTexts(), this);
     m_list = new RowListView(this);
     m_list->setObjectName(QStringLiteral("earlierTestsList"));
+    // The list is named by the screen's title, described by the help drawn above it.
+    setAccessibleText(this, screenText(StrEarlierTestsTitle));
+    setAccessibleText(m_list, {loadString(StrEarlierTestsTitle),
+                               (loadString(StrEarlierTestsHelp1) + loadString(StrEarlierTestsHelp2)).simplified()});
     m_list->setFont(listFont());
     m_list->setModel(m_model);
     m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);

@@ -142,7 +142,6 @@ void MainWindow::showStartScreen()
 {
     resizeAndCentre();
     installScreen(new StartScreen(*this, m_context));
-    setFocus();
 }
 
 void MainWindow::showPersonForm()

@@ -1,5 +1,8 @@
 #include "app/page_view.h"
 
+#include <QAccessible>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -9,12 +12,14 @@
 
 #include <algorithm>
 
+#include "app/page_view_accessible.h"
 #include "reports/pages.h"
 
 namespace vendrox {
 
 PageView::PageView(QWidget* parent) : QAbstractScrollArea(parent)
 {
+    PageViewAccessible::install();
     // A raised dialog frame around a white page.
     setFrameStyle(QFrame::Panel | QFrame::Raised);
     setLineWidth(2);
@@ -31,6 +36,69 @@ PageView::PageView(QWidget* parent) : QAbstractScrollArea(parent)
     verticalScrollBar()->setTracking(true);
     verticalScrollBar()->installEventFilter(this);
     updateScrollBar();
+}
+
+PageView::~PageView()
+{
+    dropAccessibleSections();
+}
+
+void PageView::setReportText(ReportText text, const QString& announcement)
+{
+    const QString before = m_text.plainText();
+    m_text = std::move(text);
+    dropAccessibleSections();
+    const QString after = m_text.plainText();
+    if (before == after)
+        return;
+    QAccessibleEvent reorder(this, QAccessible::ObjectReorder);
+    QAccessible::updateAccessibility(&reorder);
+    QAccessibleTextUpdateEvent update(this, 0, before, after);
+    QAccessible::updateAccessibility(&update);
+    if (!announcement.isEmpty()) {
+        // A screen reader says the new description of the object it follows.
+        setAccessibleDescription(announcement);
+        QAccessibleEvent said(this, QAccessible::DescriptionChanged);
+        QAccessible::updateAccessibility(&said);
+    }
+    emit reportTextChanged();
+}
+
+void PageView::copyText() const
+{
+    if (QClipboard* clipboard = QGuiApplication::clipboard())
+        clipboard->setText(plainText());
+}
+
+const std::vector<ReportNode*>& PageView::accessibleSections()
+{
+    if (!m_sections.empty() || m_text.pages.empty())
+        return m_sections;
+    auto add = [this](ReportNode* node) {
+        m_nodeIds.push_back(QAccessible::registerAccessibleInterface(node));
+        return node;
+    };
+    for (const ReportTextPage& page : m_text.pages) {
+        ReportNode* section = add(new ReportNode(this, QAccessible::Section, page.heading));
+        // The warnings open the first page, as they open the text.
+        if (m_sections.empty()) {
+            for (const QString& warning : m_text.warnings)
+                section->addChild(add(new ReportNode(this, QAccessible::Paragraph, warning)));
+        }
+        section->addChild(add(new ReportNode(this, QAccessible::Heading, page.heading)));
+        for (const QString& line : page.lines)
+            section->addChild(add(new ReportNode(this, QAccessible::Paragraph, line)));
+        m_sections.push_back(section);
+    }
+    return m_sections;
+}
+
+void PageView::dropAccessibleSections()
+{
+    m_sections.clear();
+    for (QAccessible::Id id : m_nodeIds)
+        QAccessible::deleteAccessibleInterface(id);
+    m_nodeIds.clear();
 }
 
 void PageView::setPages(DrawPages draw)
@@ -112,6 +180,11 @@ void PageView::resizeEvent(QResizeEvent* event)
 
 void PageView::keyPressEvent(QKeyEvent* event)
 {
+    if (event->matches(QKeySequence::Copy)) {
+        copyText();
+        event->accept();
+        return;
+    }
     if (event->modifiers() & (Qt::AltModifier | Qt::ControlModifier)) {
         QAbstractScrollArea::keyPressEvent(event);
         return;

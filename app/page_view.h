@@ -3,10 +3,16 @@
 #pragma once
 
 #include <QAbstractScrollArea>
+#include <QAccessible>
 
 #include <functional>
+#include <vector>
+
+#include "reports/report_text.h"
 
 namespace vendrox {
+
+class ReportNode;
 
 class PageView : public QAbstractScrollArea
 {
@@ -21,6 +27,18 @@ public:
     void setPages(DrawPages draw);
     // The sequence changed (another choice): redraw it on the next paint.
     void pagesChanged();
+
+    // The text of what the view shows, for assistive technology and the clipboard. A change is announced with
+    // announcement (nothing said when it is empty).
+    void setReportText(ReportText text, const QString& announcement = {});
+    const ReportText& reportText() const { return m_text; }
+    QString plainText() const { return m_text.plainText(); }
+    // Puts the whole text on the clipboard.
+    void copyText() const;
+    // The report's sections for assistive technology, made when first asked for after a change.
+    const std::vector<ReportNode*>& accessibleSections();
+
+    ~PageView() override;
 
     // ScrollPos: the first line shown.
     int scrollPos() const { return m_scrollPos; }
@@ -37,6 +55,10 @@ public:
     static constexpr int kWheelStepUnits = 120;
     static constexpr int kWheelStepLines = 5;
 
+signals:
+    // The text changed; assistive technology has been told (when it listens).
+    void reportTextChanged();
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
@@ -50,7 +72,12 @@ private:
     // The scroll bar's range 0 .. max(0, TotalLines - page) with page step = page; ScrollPos clamped into it.
     void updateScrollBar();
 
+    void dropAccessibleSections();
+
     DrawPages m_draw;
+    ReportText m_text;
+    std::vector<ReportNode*> m_sections;    // the pages
+    std::vector<QAccessible::Id> m_nodeIds; // every node, registered with QAccessible
     int m_scrollPos = 0;
     int m_totalLines = 0;
     int m_wheelUnits = 0;            // wheel units not yet turned into a step

@@ -8,9 +8,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <utility>
 #include <vector>
 
+#include "app/accessible_texts.h"
 #include "app/app_context.h"
 #include "app/artwork.h"
 #include "app/entry_text.h"
@@ -35,6 +37,7 @@ struct FieldSpec
 };
 
 constexpr int kFieldX = 315;
+constexpr int kTitle = 78;
 constexpr int kFieldHeight = 25;
 
 constexpr std::array<FieldSpec, PersonFieldCount> kFieldSpecs = {{
@@ -53,6 +56,35 @@ constexpr std::array<FieldSpec, PersonFieldCount> kFieldSpecs = {{
     {28, 480, 20, 1, KeyClass::Sex},
     {29, 510, 20, 1, KeyClass::Handedness},
 }};
+
+// The hints drawn right of their fields, at the field's y + 5.
+struct FieldHint
+{
+    int field;
+    int string;
+    int x;
+};
+constexpr FieldHint kFieldHints[] = {
+    {FieldTestDate, 32, 400}, {FieldBirthDate, 32, 400},  {FieldAge, 33, 380},
+    {FieldSex, 34, 340},      {FieldHandedness, 35, 340},
+};
+// The fields that must be filled in, marked with an asterisk left of the field; the note of string 321 explains it.
+constexpr int kRequiredFields[] = {FieldName, FieldTestLeader, FieldTestDate, FieldBirthDate, FieldSex};
+constexpr int kRequiredNote = 321;
+
+int hintOf(int field)
+{
+    for (const FieldHint& hint : kFieldHints) {
+        if (hint.field == field)
+            return hint.string;
+    }
+    return 0;
+}
+
+bool isRequired(int field)
+{
+    return std::find(std::begin(kRequiredFields), std::end(kRequiredFields), field) != std::end(kRequiredFields);
+}
 
 const char kHandednessLetters[] = "VHAO";
 
@@ -75,6 +107,7 @@ QString ageText(const TestAgeValue& age)
 
 PersonForm::PersonForm(MainWindow& window, AppContext& context) : Screen(window, context)
 {
+    setAccessibleText(this, screenText(kTitle));
     m_keyFilter = new KeyFilter(this);
     for (int i = 0; i < PersonFieldCount; ++i) {
         const FieldSpec& spec = kFieldSpecs[static_cast<size_t>(i)];
@@ -82,8 +115,12 @@ PersonForm::PersonForm(MainWindow& window, AppContext& context) : Screen(window,
         f->setObjectName(QStringLiteral("personField%1").arg(i));
         f->setGeometry(kFieldX, spec.y, spec.width, kFieldHeight);
         f->setFont(mainFont());
+        setAccessibleText(f, personFieldText(spec.labelString, hintOf(i), isRequired(i)));
         if (i == FieldAge) {
             f->setReadOnly(true); // shown whole, even an age counted from year 0
+            // Computed, never typed: Tab passes it by, so a click does not stop there either. A screen reader
+            // reads it with the form.
+            f->setFocusPolicy(Qt::NoFocus);
         } else {
             // The limit holds what is typed, pasted or dropped; a stored value is shown whole, never cut.
             f->setValidator(new EntryValidator(spec.keys, spec.maxChars, f));
@@ -385,23 +422,21 @@ void PersonForm::paint(QPainter& painter)
     DoPaintCircle(&painter, kFieldX - 2 * d, 75, d, QUENMAR_RGB(102, 138, 57));
     painter.setPen(Qt::black);
     painter.setFont(fontOfHeight(QStringLiteral("Arial"), 20, true));
-    drawTextAt(painter, kFieldX, 75, loadString(78));
+    drawTextAt(painter, kFieldX, 75, loadString(kTitle));
 
     painter.setFont(mainFont());
     for (const FieldSpec& spec : kFieldSpecs)
         drawTextRightAligned(painter, 310, spec.y + 5, loadString(spec.labelString));
 
     painter.setFont(fontOfHeight(QStringLiteral("Arial"), 14));
-    drawTextAt(painter, 400, 395, loadString(32));
-    drawTextAt(painter, 400, 425, loadString(32));
-    drawTextAt(painter, 380, 455, loadString(33));
-    drawTextAt(painter, 340, 485, loadString(34));
-    drawTextAt(painter, 340, 515, loadString(35));
-    drawTextAt(painter, 310, 545, loadString(321));
+    for (const FieldHint& hint : kFieldHints)
+        drawTextAt(painter, hint.x, kFieldSpecs[static_cast<size_t>(hint.field)].y + 5, loadString(hint.string));
+    drawTextAt(painter, 310, 545, loadString(kRequiredNote));
 
     painter.setFont(fontOfHeight(QStringLiteral("Arial"), 12));
-    for (int y : {125, 335, 395, 425, 485, 545})
-        drawTextAt(painter, 310, y, QStringLiteral("*"));
+    for (int field : kRequiredFields)
+        drawTextAt(painter, 310, kFieldSpecs[static_cast<size_t>(field)].y + 5, QStringLiteral("*"));
+    drawTextAt(painter, 310, 545, QStringLiteral("*"));
 }
 
 } // namespace vendrox

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 
+#include "app/accessible_texts.h"
 #include "app/app_context.h"
 #include "app/artwork.h"
 #include "app/fonts.h"
@@ -23,6 +24,10 @@ namespace vendrox {
 namespace {
 
 constexpr QuenmarColor kCircle = QUENMAR_RGB(102, 138, 57);
+// The heading of subtest 17, above the figure grid.
+constexpr int kGridSection = 517;
+constexpr int kPage1Title = 46;
+constexpr int kPage2Title = 77;
 const QColor kHeading(22, 111, 76);
 
 std::vector<RawEntryField> makePage1()
@@ -62,7 +67,8 @@ std::vector<RawEntryField> makePage2()
     for (int f = 0; f < 5; ++f) {
         for (int c = 0; c < 3; ++c) {
             const int heading = c == 0 ? 448 : c == 1 ? 449 : (f < 4 ? 450 : 452);
-            fields.push_back({550 + 75 * c, 220 + 30 * f, VR_I_A + 5 * c + f, 453 + 3 * f + c, heading, false});
+            fields.push_back(
+                {550 + 75 * c, 220 + 30 * f, VR_I_A + 5 * c + f, 453 + 3 * f + c, heading, false, kGridSection});
         }
     }
     for (int i = 0; i < 3; ++i)
@@ -93,6 +99,7 @@ RawScorePage::RawScorePage(MainWindow& window, AppContext& context, int page)
     : Screen(window, context), m_page(page == 1 ? 1 : 2)
 {
     m_keyFilter = new KeyFilter(this);
+    setAccessibleText(this, screenText(m_page == 1 ? kPage1Title : kPage2Title));
     const TestData& test = m_context.record().test;
     int number = 0;
     for (const RawEntryField& spec : rawEntryFields(m_page)) {
@@ -106,6 +113,8 @@ RawScorePage::RawScorePage(MainWindow& window, AppContext& context, int page)
         const KeyClass kind = spec.iq ? KeyClass::SignedDigits : KeyClass::Digits;
         f->setValidator(new EntryValidator(kind, spec.iq ? 3 : 2, f));
         f->setText(numberText(test[spec.recordField]));
+        setAccessibleText(
+            f, rawFieldText(spec.sectionString != 0 ? spec.sectionString : spec.headingString, spec.labelString));
         m_keyFilter->attach(f, kind);
         f->installEventFilter(this);
         m_fields.push_back(f);
@@ -257,7 +266,7 @@ void RawScorePage::paintPage1(QPainter& painter)
     DoPaintCircle(&painter, 2 * (50 - d), 45, d, kCircle);
     painter.setPen(Qt::black);
     painter.setFont(fontOfHeight(QStringLiteral("Arial"), 20, true));
-    drawTextAt(painter, 100, 45, loadString(46));
+    drawTextAt(painter, 100, 45, loadString(kPage1Title));
 
     struct Heading
     {
@@ -290,7 +299,7 @@ void RawScorePage::paintPage2(QPainter& painter)
     DoPaintCircle(&painter, 2 * (100 - d), 45, d, kCircle);
     painter.setPen(Qt::black);
     painter.setFont(fontOfHeight(QStringLiteral("Arial"), 20, true));
-    drawTextAt(painter, 200, 45, loadString(77));
+    drawTextAt(painter, 200, 45, loadString(kPage2Title));
 
     painter.setFont(fontOfHeight(QStringLiteral("Arial"), 16, true));
     painter.setPen(kHeading);

@@ -19,10 +19,11 @@ struct RawEntryField
 {
     int x;
     int y;
-    int recordField;   // position in TestData
-    int labelString;   // the field's label in messages
-    int headingString; // the caption's heading
-    bool iq;           // one of the three IQ fields: 3 characters, a minus allowed
+    int recordField;       // position in TestData
+    int labelString;       // the field's label in messages
+    int headingString;     // the caption's heading
+    bool iq;               // one of the three IQ fields: 3 characters, a minus allowed
+    int sectionString = 0; // the heading drawn above the field, where it is not headingString (the figure grid)
 };
 
 // The fields of page 1 (25) or page 2 (31) in field order.

@@ -3,18 +3,22 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QShortcut>
 #include <QSignalBlocker>
 
 #include <algorithm>
 #include <iterator>
 
+#include "app/accessible_texts.h"
 #include "app/app_context.h"
 #include "app/artwork.h"
+#include "app/captioned_list.h"
 #include "app/fonts.h"
 #include "app/main_window.h"
 #include "app/page_view.h"
 #include "app/print_job.h"
 #include "app/string_table.h"
+#include "app/warning_band.h"
 #include "reports/pages.h"
 #include "reports/person_texts.h"
 #include "scoring/age_groups.h"
@@ -45,6 +49,29 @@ QStringList strings(int first, int count)
     return texts;
 }
 
+// The captions drawn above the lists, which name them as well.
+struct ListCaption
+{
+    ResultsScreen::List list;
+    int string;
+};
+constexpr ListCaption kCaptions[] = {
+    {ResultsScreen::NormGroupList, StrCaptionNormGroup},
+    {ResultsScreen::ConfidenceList, StrCaptionConfidence},
+    {ResultsScreen::SignificanceList, StrCaptionIndexDifferences},
+    {ResultsScreen::IqKindList, StrCaptionIq},
+    {ResultsScreen::MethodList, StrCaptionMethod},
+};
+
+int captionOf(ResultsScreen::List id)
+{
+    for (const ListCaption& caption : kCaptions) {
+        if (caption.list == id)
+            return caption.string;
+    }
+    return 0;
+}
+
 QStringList normGroupEntries()
 {
     QStringList entries;
@@ -66,6 +93,7 @@ ResultsScreen::ResultsScreen(MainWindow& window, AppContext& context) : Screen(w
     m_view->setObjectName(QStringLiteral("pageView"));
     m_view->setFont(mainFont());
     m_view->setGeometry(20, 140, 760, 390);
+    m_bands = makeWarningBands(context, 18, this);
 
     // Left to right; a list wider than its place (for its entries or its caption) moves the next ones right.
     int x = 20;
@@ -83,6 +111,11 @@ ResultsScreen::ResultsScreen(MainWindow& window, AppContext& context) : Screen(w
     const char* names[5] = {"normGroupList", "confidenceList", "iqKindList", "significanceList", "methodList"};
     for (int i = 0; i < 5; ++i)
         m_lists[i]->setObjectName(QString::fromLatin1(names[i]));
+    // Each list is named by the caption drawn above it.
+    for (List id : {NormGroupList, ConfidenceList, IqKindList, SignificanceList, MethodList})
+        setAccessibleText(list(id), captionText(captionOf(id)));
+    setAccessibleText(this, screenText(StrCoverTitle, warningBandTexts(context)));
+    setAccessibleText(m_view, screenText(StrCoverTitle));
 
     // The scoring run: test age and age group, derived raw scores, scaled scores and indexes.
     TestRecord& record = m_context.record();
@@ -118,8 +151,15 @@ ResultsScreen::ResultsScreen(MainWindow& window, AppContext& context) : Screen(w
     m_tabChain[3] = list(IqKindList);
     m_tabChain[4] = list(MethodList);
     m_tabChain[5] = m_view;
+    // The buttons below the view follow it, then the chain starts again at the first list.
+    for (int b = 0; b < kChainButtons; ++b)
+        m_tabChain[6 + b] = m_window.button(b + 1);
     for (QWidget* w : m_tabChain)
         w->installEventFilter(this);
+
+    // Ctrl+C anywhere on the screen copies the report as text.
+    auto* copy = new QShortcut(QKeySequence::Copy, this, this, [this] { m_view->copyText(); });
+    copy->setContext(Qt::WidgetWithChildrenShortcut);
 
     rebuildSnapshot();
     m_view->setPages([this](QPainter& painter, int top) {
@@ -129,7 +169,8 @@ ResultsScreen::ResultsScreen(MainWindow& window, AppContext& context) : Screen(w
 
 QComboBox* ResultsScreen::makeList(int x, int width, const QString& caption, const QStringList& entries)
 {
-    auto* box = new QComboBox(this);
+    // Read as its caption, with the chosen entry as its value.
+    auto* box = new CaptionedList(this);
     // The main font, as every control; the list is as wide as its widest entry (beside its arrow) and its
     // caption need.
     box->setFont(mainFont());
@@ -152,6 +193,15 @@ void ResultsScreen::rebuildSnapshot()
     m_snapshot = makeReportSnapshot(m_context.record(), m_context.reportOptions());
     computeDiscrepancyRows(m_snapshot, m_context.norms());
     m_view->pagesChanged();
+    updateReportText();
+}
+
+void ResultsScreen::updateReportText()
+{
+    // Read from the same drawing the view shows; the first build is not announced, every change is.
+    const bool first = m_view->reportText().pages.empty();
+    m_view->setReportText(readReportText(m_snapshot, warningBandTexts(m_context)),
+                          first ? QString() : loadString(StrReportUpdated));
 }
 
 void ResultsScreen::normGroupChosen(int index)
@@ -178,6 +228,7 @@ void ResultsScreen::optionChosen(List id, int index)
         // Only the index page's bounds change: no analysis to run again.
         m_snapshot.options.confidenceLevel = options.confidenceLevel;
         m_view->pagesChanged();
+        updateReportText();
         return;
     case IqKindList:
         if (index < 0 || index >= kIqKindCount)
@@ -203,13 +254,21 @@ void ResultsScreen::optionChosen(List id, int index)
 void ResultsScreen::placeButtons(const QSize& client)
 {
     const int y = client.height() - 53;
-    m_window.showButtonRow({{1, StrButtonCancel}, {2, StrButtonChangeRawScores}, {3, StrButtonPrint}}, 20, y);
+    m_window.showButtonRow(
+        {{1, StrButtonCancel}, {2, StrButtonChangeRawScores}, {3, StrButtonPrint}, {4, StrButtonCopyText}}, 20, y);
 }
 
 void ResultsScreen::resizeEvent(QResizeEvent* event)
 {
     Screen::resizeEvent(event);
     m_view->setGeometry(20, 140, width() - 40, height() - 212);
+    // The warnings sit right of the person header, one under the other.
+    int y = 24;
+    for (WarningBand* band : m_bands) {
+        const QSize size = band->sizeFor(10, 4);
+        band->setGeometry(width() - 20 - size.width(), y, size.width(), size.height());
+        y += size.height() + 2;
+    }
 }
 
 void ResultsScreen::focusFirst()
@@ -235,6 +294,10 @@ void ResultsScreen::command(int number)
         // The screen stays up while and after the report is printed.
         printJob()(m_context, &m_window);
         break;
+    case command::Button4:
+    case command::AltK:
+        m_view->copyText();
+        break;
     default:
         break;
     }
@@ -242,7 +305,8 @@ void ResultsScreen::command(int number)
 
 bool ResultsScreen::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() != QEvent::KeyPress)
+    // The shared buttons outlive the screen: once it is down, their keys are not its business.
+    if (event->type() != QEvent::KeyPress || !isVisible())
         return Screen::eventFilter(watched, event);
     const auto* key = static_cast<QKeyEvent*>(event);
     const bool forward = key->key() == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier);
@@ -267,28 +331,12 @@ void ResultsScreen::paint(QPainter& painter)
     // The band along the bottom, under the buttons.
     painter.drawPixmap(QRect(0, height() - 73, width(), 73), bandPicture());
 
-    // The list captions, each within the room up to the next one.
+    // The list captions, each over its list.
     painter.setPen(Qt::black);
-    const std::pair<List, int> captions[] = {{NormGroupList, StrCaptionNormGroup},
-                                             {ConfidenceList, StrCaptionConfidence},
-                                             {SignificanceList, StrCaptionIndexDifferences},
-                                             {IqKindList, StrCaptionIq},
-                                             {MethodList, StrCaptionMethod}};
     painter.setFont(mainFont());
-    for (const auto& [id, caption] : captions)
-        drawTextAt(painter, list(id)->x(), 88, loadString(caption));
-
-    if (m_context.demoNorms()) {
-        // Synthetic norms must never be mistaken for the real ones; the band sits right of the person header.
-        const QFont font = fontOfHeight(QStringLiteral("Arial"), 18, true);
-        const QString text = loadString(StrDemoNorms);
-        const int textWidth = QFontMetrics(font).horizontalAdvance(text);
-        const QRect band(width() - 20 - textWidth - 20, 24, textWidth + 20, QFontMetrics(font).height() + 8);
-        painter.fillRect(band, QColor(176, 0, 0));
-        painter.setFont(font);
-        painter.setPen(Qt::white);
-        painter.drawText(band, Qt::AlignCenter, text);
-    }
+    for (const ListCaption& caption : kCaptions)
+        drawTextAt(painter, list(caption.list)->x(), 88, loadString(caption.string));
+}
 }
 
 void ResultsScreen::paintPersonHeader(QPainter& painter)

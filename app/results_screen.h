@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <vector>
 
 #include "app/screens.h"
 #include "reports/report_snapshot.h"
@@ -14,6 +15,7 @@ class QWidget;
 namespace vendrox {
 
 class PageView;
+class WarningBand;
 
 class ResultsScreen : public Screen
 {
@@ -64,9 +66,15 @@ private:
 
     PageView* m_view = nullptr;
     QComboBox* m_lists[5] = {};
-    // Tab order, by position on the screen: the lists from left to right, then the page view.
-    QWidget* m_tabChain[6] = {};
+    // Sets the page view's text from the snapshot (and says that it changed, after the first time).
+    void updateReportText();
+
+    // Tab order, by position on the screen: the lists from left to right, the page view, then the buttons below
+    // it ("&Avbryt", "E&ndre råpoeng", "&Skriv ut", "&Kopier tekst").
+    static constexpr int kChainButtons = 4;
+    QWidget* m_tabChain[6 + kChainButtons] = {};
     ReportSnapshot m_snapshot;
+    std::vector<WarningBand*> m_bands;
 };
 
 } // namespace vendrox

@@ -2,11 +2,13 @@
 
 #include <QPainter>
 
+#include "app/accessible_texts.h"
 #include "app/app_context.h"
 #include "app/artwork.h"
 #include "app/fonts.h"
 #include "app/main_window.h"
 #include "app/string_table.h"
+#include "app/warning_band.h"
 #include "support/quenmar.h"
 
 namespace vendrox {
@@ -24,7 +26,35 @@ QString buildDate()
 
 } // namespace
 
-StartScreen::StartScreen(MainWindow& window, AppContext& context) : Screen(window, context) {}
+namespace {
+
+constexpr int kBandHeight = 48;
+
+} // namespace
+
+StartScreen::StartScreen(MainWindow& window, AppContext& context)
+    : Screen(window, context), m_bands(makeWarningBands(context, 30, this))
+{
+    // The warnings are said when the screen comes up, with its name.
+    setAccessibleText(this, screenText(QStringLiteral("Vendrox"), warningBandTexts(context)));
+}
+
+void StartScreen::resizeEvent(QResizeEvent* event)
+{
+    Screen::resizeEvent(event);
+    // Across the top, one under the other.
+    int y = 0;
+    for (WarningBand* band : m_bands) {
+        band->setGeometry(0, y, width(), kBandHeight);
+        y += kBandHeight;
+    }
+}
+
+void StartScreen::focusFirst()
+{
+    // "&Ny test", which Enter on the window runs as well.
+    m_window.button(2)->setFocus(Qt::OtherFocusReason);
+}
 
 QString StartScreen::versionText()
 {
@@ -76,15 +106,6 @@ void StartScreen::paint(QPainter& painter)
     const QByteArray second = (loadString(36) + versionText() + QLatin1Char('.')).toUtf8();
     cDoTextOut(&painter, h - 98, first.constData(), 325, 790, 1, 0);
     cDoTextOut(&painter, h - 63, second.constData(), 325, 790, 1, 0);
-
-    if (m_context.demoNorms()) {
-        // Synthetic norms must never be mistaken for the real ones.
-        const QRect banner(0, 0, width(), 48);
-        painter.fillRect(banner, QColor(176, 0, 0));
-        painter.setPen(Qt::white);
-        painter.setFont(fontOfHeight(QStringLiteral("Arial"), 30, true));
-        painter.drawText(banner, Qt::AlignCenter, loadString(950));
-    }
 }
 
 } // namespace vendrox

@@ -1,9 +1,13 @@
 // Screen 1: the start picture, the legal notice and the version; new test, earlier tests, exit.
 #pragma once
 
+#include <vector>
+
 #include "app/screens.h"
 
 namespace vendrox {
+
+class WarningBand;
 
 class StartScreen : public Screen
 {
@@ -14,12 +18,20 @@ public:
     ScreenState state() const override { return ScreenState::Start; }
     void placeButtons(const QSize& client) override;
     void command(int number) override;
+    void focusFirst() override;
+
+    // The warnings shown across the top, one band each.
+    const std::vector<WarningBand*>& warningBands() const { return m_bands; }
 
     // "Mmm dd yyyy/50512": the build date and the support library's version.
     static QString versionText();
 
 protected:
     void paint(QPainter& painter) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    std::vector<WarningBand*> m_bands;
 };
 
 } // namespace vendrox

@@ -128,8 +128,8 @@ QStringList linesOf(const std::vector<Row>& rows)
             if (!continued)
                 headings.clear();
             for (const Cell& c : row) {
-                auto same = std::find_if(headings.begin(), headings.end(),
-                                         [&c](const Cell& h) { return sameColumn(h, c); });
+                auto same =
+                    std::find_if(headings.begin(), headings.end(), [&c](const Cell& h) { return sameColumn(h, c); });
                 if (same != headings.end())
                     same->text = joinPhrase(same->text, c.text);
                 else
@@ -157,9 +157,8 @@ QStringList linesOf(const std::vector<Row>& rows)
             QStringList label;
             QStringList values;
             for (const Cell& c : row) {
-                const auto heading = std::find_if(headings.begin(), headings.end(), [&](const Cell& h) {
-                    return &h != labelColumn && sameColumn(h, c);
-                });
+                const auto heading = std::find_if(headings.begin(), headings.end(),
+                                                  [&](const Cell& h) { return &h != labelColumn && sameColumn(h, c); });
                 if (heading == headings.end())
                     label << c.text;
                 else
@@ -171,15 +170,14 @@ QStringList linesOf(const std::vector<Row>& rows)
                 lines << values.join(QStringLiteral(", "));
                 continue;
             }
-            // No value under the headings: the table has ended.
-            headings.clear();
+            // No value under the headings (a group's title, a footnote): read as it stands; the table goes on
+            // until the page ends or new headings come.
         }
         // Labels in a small font with their values below them in a larger one, column by column.
         if (r + 1 < rows.size() && !anyItalic(rows[r + 1])) {
             const Row& below = rows[r + 1];
             const bool labelsAbove = std::all_of(below.begin(), below.end(), [&row](const Cell& v) {
-                return v.align == TextAlign::Left &&
-                       std::any_of(row.begin(), row.end(), [&v](const Cell& l) {
+                return v.align == TextAlign::Left && std::any_of(row.begin(), row.end(), [&v](const Cell& l) {
                            return sameColumn(l, v) && l.align == TextAlign::Left && l.height < v.height;
                        });
             });

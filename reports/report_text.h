@@ -18,9 +18,9 @@ class TextRecordingDevice;
 
 struct ReportTextPage
 {
-    int page = 0;       // ReportPage 1 to 13
-    QString heading;    // the page's title
-    QStringList lines;  // the rest, one row a line
+    int page = 0;      // ReportPage 1 to 13
+    QString heading;   // the page's title
+    QStringList lines; // the rest, one row a line
 };
 
 struct ReportText

@@ -164,6 +164,8 @@ enum StringId : int
     StrIqKindFirst = 805,       // 805 to 807: FSIQ, VIQ, UIQ
     StrSignificanceFirst = 808, // 808, 809: own norm group, whole group
     StrMethodFirst = 810,       // 810, 811: predicted - actual, simple
+    StrButtonCopyText = 812,    // copies the report as text
+    StrReportUpdated = 813,     // said when a choice has changed the report
 
     // printing
     StrPrintTitle = 850,       // "Resultatsammenstilling for %1" (the person's name)

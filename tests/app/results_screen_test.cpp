@@ -2,19 +2,24 @@
 // keyboard, the commands and what the page view draws.
 #include "app_fixture.h"
 
+#include <QAccessible>
+#include <QClipboard>
 #include <QComboBox>
-#include <QFontMetrics>
 #include <QFile>
+#include <QFontMetrics>
 #include <QScrollBar>
+#include <QSignalSpy>
 
 #include <cstring>
 
 #include "app/app_context.h"
-#include "app/page_view.h"
 #include "app/fonts.h"
+#include "app/page_view.h"
 #include "app/results_screen.h"
+#include "app/warning_band.h"
 #include "recording_paint_device.h"
 #include "reports/pages.h"
+#include "reports/report_text.h"
 #include "store/demo_norms.h"
 #include "store/norms.h"
 
@@ -310,13 +315,21 @@ TEST_F(ResultsScreenTest, PaintingLooksNothingUp)
     EXPECT_TRUE(takeMessages().empty());
 }
 
-TEST_F(ResultsScreenTest, TabAndShiftTabGoThroughTheListsByPlaceAndThePageView)
+TEST_F(ResultsScreenTest, TabAndShiftTabGoThroughTheListsByPlaceThePageViewAndTheButtons)
 {
     ResultsScreen* screen = openResults();
     ASSERT_EQ(focused(), screen->pageView());
-    const std::vector<QWidget*> chain = {list(ResultsScreen::NormGroupList),    list(ResultsScreen::ConfidenceList),
-                                         list(ResultsScreen::SignificanceList), list(ResultsScreen::IqKindList),
-                                         list(ResultsScreen::MethodList),       screen->pageView()};
+    // The buttons below the view follow it, then the lists again.
+    const std::vector<QWidget*> chain = {window->button(1),
+                                         window->button(2),
+                                         window->button(3),
+                                         window->button(4),
+                                         list(ResultsScreen::NormGroupList),
+                                         list(ResultsScreen::ConfidenceList),
+                                         list(ResultsScreen::SignificanceList),
+                                         list(ResultsScreen::IqKindList),
+                                         list(ResultsScreen::MethodList),
+                                         screen->pageView()};
     for (QWidget* next : chain) {
         key(Qt::Key_Tab);
         EXPECT_EQ(focused(), next) << next->objectName().toStdString();
@@ -353,7 +366,8 @@ TEST_F(ResultsScreenTest, TheLayoutFollowsTheClientSize)
         EXPECT_EQ(screen->pageView()->verticalScrollBar()->pageStep(), screen->pageView()->pageLines());
         // In a row from x 20, 10 apart, each at least 110 x 40 and wide enough for its label in the main font.
         int x = 20;
-        for (int b = 1; b <= 3; ++b) {
+        // The fourth button copies the report as text.
+        for (int b = 1; b <= 4; ++b) {
             const QRect g = window->button(b)->geometry();
             EXPECT_EQ(g.topLeft(), QPoint(x, size.height() - 53));
             EXPECT_EQ(g.height(), 40);
@@ -364,7 +378,7 @@ TEST_F(ResultsScreenTest, TheLayoutFollowsTheClientSize)
             EXPECT_LE(QFontMetrics(mainFont()).horizontalAdvance(label) + 12, g.width()) << label.toStdString();
             x += g.width() + 10;
         }
-        EXPECT_FALSE(window->button(4)->isVisible());
+        EXPECT_TRUE(window->button(4)->isVisible());
         EXPECT_FALSE(window->button(5)->isVisible());
     }
     // Left to right: norm group, confidence, significance, IQ, method; each at least at its place and width,
@@ -495,6 +509,169 @@ TEST_F(ResultsScreenTest, TheDemoBandIsRedAtTheTopRight)
     // Nothing moved for it: the lists keep their row below it.
     EXPECT_EQ(list(ResultsScreen::MethodList)->geometry().y(), 105);
     EXPECT_GE(list(ResultsScreen::MethodList)->geometry().x(), 710);
+}
+
+// The index table's row as it must be read, made from the record's own numbers.
+QString indexRow(const TestRecord& record, int index, bool ninety)
+{
+    const IndexResult& r = record.scores.PrimäraIndex[static_cast<size_t>(index)];
+    return loadString(StrIndexLabelOAM + index) +
+           QStringLiteral(", sum skalerte poeng %1, indekspoeng %2, percentiler %3, %4 %5 til %6")
+               .arg(r.Sum)
+               .arg(r.IK)
+               .arg(QString::asprintf("%0.1f", static_cast<double>(r.PERC)))
+               .arg(loadString(ninety ? StrConfidence90 : StrConfidence95).toLower())
+               .arg(ninety ? r.KONF_LOW90 : r.KONF_LOW95)
+               .arg(ninety ? r.KONF_HIGH90 : r.KONF_HIGH95);
+}
+
+TEST_F(ResultsScreenTest, ThePageViewReadsTheReportByPageWithHeadingsWarningIndexRowsAndDiscrepancies)
+{
+    ResultsScreen* screen = openResults();
+    QAccessibleInterface* view = QAccessible::queryAccessibleInterface(screen->pageView());
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->role(), QAccessible::Document);
+    EXPECT_FALSE(view->text(QAccessible::Name).isEmpty());
+    QAccessibleTextInterface* text = view->textInterface();
+    ASSERT_NE(text, nullptr);
+    const QString whole = text->text(0, text->characterCount());
+    EXPECT_EQ(whole, screen->pageView()->plainText());
+
+    // The warning first, then the pages.
+    const QStringList lines = whole.split(QLatin1Char('\n'));
+    EXPECT_EQ(lines.value(0), loadString(StrDemoNorms));
+    int start = 0;
+    int end = 0;
+    EXPECT_EQ(text->textAtOffset(3, QAccessible::LineBoundary, &start, &end), loadString(StrDemoNorms) + "\n");
+    EXPECT_EQ(start, 0);
+    for (int i = 0; i < kPrimaryIndexCount; ++i)
+        EXPECT_TRUE(lines.contains(indexRow(record(), i, false))) << indexRow(record(), i, false).toStdString();
+    // The discrepancy pages: a row for each pair of indexes with its difference, and the ability-memory rows.
+    const auto linesWith = [&](const QString& part) {
+        return std::count_if(lines.begin(), lines.end(), [&](const QString& l) { return l.contains(part); });
+    };
+    EXPECT_GE(linesWith(QStringLiteral(", forskjell ")), 8 + 8);
+    // The graphs as their values: the index profile names every index's score.
+    const IndexResult& oam = record().scores.PrimäraIndex[OAM];
+    EXPECT_TRUE(whole.contains(QStringLiteral("UAH %1, UVH").arg(oam.IK)));
+
+    // One section per page, each named by its title and holding it as a heading.
+    const ReportText& report = screen->pageView()->reportText();
+    ASSERT_GE(report.pages.size(), 12u);
+    ASSERT_EQ(view->childCount(), static_cast<int>(report.pages.size()) + 1); // and the scroll bar
+    for (int p = 0; p < static_cast<int>(report.pages.size()); ++p) {
+        QAccessibleInterface* section = view->child(p);
+        ASSERT_NE(section, nullptr);
+        EXPECT_EQ(section->role(), QAccessible::Section);
+        EXPECT_EQ(section->parent(), view);
+        EXPECT_EQ(view->indexOfChild(section), p);
+        EXPECT_EQ(section->text(QAccessible::Name), report.pages[static_cast<size_t>(p)].heading);
+        bool heading = false;
+        for (int c = 0; c < section->childCount(); ++c) {
+            QAccessibleInterface* line = section->child(c);
+            if (line->role() == QAccessible::Heading) {
+                heading = true;
+                EXPECT_EQ(line->text(QAccessible::Name), section->text(QAccessible::Name));
+            } else {
+                EXPECT_EQ(line->role(), QAccessible::Paragraph);
+                EXPECT_FALSE(line->text(QAccessible::Name).isEmpty());
+            }
+        }
+        EXPECT_TRUE(heading);
+    }
+    EXPECT_EQ(view->child(0)->text(QAccessible::Name), loadString(StrCoverTitle));
+}
+
+TEST_F(ResultsScreenTest, AnotherConfidenceLevelChangesTheTextAndSaysSo)
+{
+    ResultsScreen* screen = openResults();
+    const QString before = screen->pageView()->plainText();
+    // Qt hands accessibility events on only while a screen reader listens, which the offscreen platform never has:
+    // the view's own signal says that they went out.
+    QSignalSpy changed(screen->pageView(), &PageView::reportTextChanged);
+    choose(ResultsScreen::ConfidenceList, Qt::Key_Up);
+    ASSERT_EQ(context().reportOptions().confidenceLevel, ConfidenceLevel::Ninety);
+
+    const QString after = screen->pageView()->plainText();
+    EXPECT_NE(after, before);
+    for (int i = 0; i < kPrimaryIndexCount; ++i)
+        EXPECT_TRUE(after.split(QLatin1Char('\n')).contains(indexRow(record(), i, true)));
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(screen->pageView())->text(QAccessible::Description),
+              loadString(StrReportUpdated));
+    EXPECT_EQ(changed.count(), 1);
+    // The sections are made again from the new text.
+    QAccessibleInterface* view = QAccessible::queryAccessibleInterface(screen->pageView());
+    bool found = false;
+    for (int p = 0; p < view->childCount() && !found; ++p) {
+        for (int c = 0; c < view->child(p)->childCount(); ++c)
+            found = found || view->child(p)->child(c)->text(QAccessible::Name) == indexRow(record(), OAM, true);
+    }
+    EXPECT_TRUE(found);
+}
+
+TEST_F(ResultsScreenTest, CtrlCTheCopyButtonAndAltKPutTheReportTextOnTheClipboard)
+{
+    ResultsScreen* screen = openResults();
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    const QString expected = screen->pageView()->plainText();
+    ASSERT_TRUE(expected.startsWith(loadString(StrDemoNorms)));
+    ASSERT_TRUE(window->button(4)->isVisible());
+    EXPECT_EQ(window->button(4)->text(), loadString(StrButtonCopyText));
+    const struct
+    {
+        const char* how;
+        std::function<void()> copy;
+    } cases[] = {
+        {"Ctrl+C on the pages",
+         [&] {
+             screen->pageView()->setFocus();
+             key(Qt::Key_C, Qt::ControlModifier);
+         }},
+        {"Ctrl+C on a list",
+         [&] {
+             list(ResultsScreen::MethodList)->setFocus();
+             key(Qt::Key_C, Qt::ControlModifier);
+         }},
+        {"the button", [&] { click(4); }},
+        {"Alt+K", [&] { key(Qt::Key_K, Qt::AltModifier); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        clipboard->clear();
+        c.copy();
+        settle();
+        EXPECT_EQ(clipboard->text(), expected);
+        EXPECT_EQ(state(), ScreenState::Results);
+    }
+}
+
+TEST_F(ResultsScreenTest, EveryFocusableControlIsNamedAndTheListsByTheirCaptions)
+{
+    ResultsScreen* screen = openResults();
+    const struct
+    {
+        ResultsScreen::List id;
+        int caption;
+    } lists[] = {
+        {ResultsScreen::NormGroupList, StrCaptionNormGroup},
+        {ResultsScreen::ConfidenceList, StrCaptionConfidence},
+        {ResultsScreen::IqKindList, StrCaptionIq},
+        {ResultsScreen::SignificanceList, StrCaptionIndexDifferences},
+        {ResultsScreen::MethodList, StrCaptionMethod},
+    };
+    for (const auto& l : lists)
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(list(l.id))->text(QAccessible::Name), loadString(l.caption));
+    for (QWidget* w : window->findChildren<QWidget*>()) {
+        if (!w->isVisible() || !(w->focusPolicy() & Qt::TabFocus))
+            continue;
+        EXPECT_FALSE(QAccessible::queryAccessibleInterface(w)->text(QAccessible::Name).isEmpty())
+            << w->metaObject()->className() << " " << w->objectName().toStdString();
+    }
+    // The warning band is a named element of the screen.
+    const auto bands = screen->findChildren<WarningBand*>();
+    ASSERT_EQ(bands.size(), 1);
+    EXPECT_TRUE(bands.front()->isVisible());
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(bands.front())->text(QAccessible::Name), loadString(StrDemoNorms));
 }
 
 } // namespace

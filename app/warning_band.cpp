@@ -1,0 +1,61 @@
+#include "app/warning_band.h"
+
+#include <QAccessible>
+#include <QPainter>
+
+#include "app/app_context.h"
+#include "app/fonts.h"
+#include "app/string_table.h"
+#include "support/string_ids.h"
+
+namespace vendrox {
+
+namespace {
+
+const QColor kBandColour(176, 0, 0);
+
+} // namespace
+
+QStringList warningBandTexts(const AppContext& context)
+{
+    QStringList texts;
+    // Synthetic norms must never be mistaken for the real ones.
+    if (context.demoNorms())
+        texts << loadString(StrDemoNorms);
+    return texts;
+}
+
+WarningBand::WarningBand(const QString& text, int fontHeight, QWidget* parent) : QWidget(parent), m_text(text)
+{
+    setObjectName(QStringLiteral("warningBand"));
+    setFont(fontOfHeight(QStringLiteral("Arial"), fontHeight, true));
+    // Read as what it says, by a screen reader's review of the window as well as by its description.
+    setAccessibleName(text);
+    setAccessibleDescription(text);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+QSize WarningBand::sizeFor(int horizontalMargin, int verticalMargin) const
+{
+    const QFontMetrics metrics(font());
+    return QSize(metrics.horizontalAdvance(m_text) + 2 * horizontalMargin, metrics.height() + 2 * verticalMargin);
+}
+
+void WarningBand::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), kBandColour);
+    painter.setPen(Qt::white);
+    painter.setFont(font());
+    painter.drawText(rect(), Qt::AlignCenter, m_text);
+}
+
+std::vector<WarningBand*> makeWarningBands(const AppContext& context, int fontHeight, QWidget* parent)
+{
+    std::vector<WarningBand*> bands;
+    for (const QString& text : warningBandTexts(context))
+        bands.push_back(new WarningBand(text, fontHeight, parent));
+    return bands;
+}
+
+} // namespace vendrox

@@ -1,0 +1,165 @@
+// What a screen reader finds on the entry screens, asked through QAccessible as assistive technology asks: every
+// control the keyboard reaches has a name, the raw score fields are described by their ranges, and the names are
+// the labels the screens draw.
+#include "app_fixture.h"
+
+#include <QAccessible>
+#include <QRegularExpression>
+
+#include "app/raw_score_pages.h"
+#include "app/start_screen.h"
+#include "app/warning_band.h"
+
+namespace vendrox::testing {
+namespace {
+
+class AccessibilityTest : public ProgramTest
+{
+protected:
+    // The visible widgets of the window that Tab can reach.
+    std::vector<QWidget*> focusable() const
+    {
+        std::vector<QWidget*> found;
+        for (QWidget* w : window->findChildren<QWidget*>()) {
+            if (w->isVisible() && (w->focusPolicy() & Qt::TabFocus) && w->isEnabled())
+                found.push_back(w);
+        }
+        return found;
+    }
+
+    static QString nameOf(QWidget* w)
+    {
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(w);
+        return iface ? iface->text(QAccessible::Name) : QString();
+    }
+    static QString descriptionOf(QWidget* w)
+    {
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(w);
+        return iface ? iface->text(QAccessible::Description) : QString();
+    }
+
+    // The focusable widgets without a name; also counts the named ones.
+    std::vector<QString> unnamed(int& named) const
+    {
+        std::vector<QString> missing;
+        named = 0;
+        for (QWidget* w : focusable()) {
+            if (nameOf(w).trimmed().isEmpty())
+                missing.push_back(QString::fromLatin1(w->metaObject()->className()) + QLatin1Char(' ') +
+                                  w->objectName());
+            else
+                ++named;
+        }
+        return missing;
+    }
+};
+
+TEST_F(AccessibilityTest, EveryFocusableControlOfTheEntryScreensAndTheListHasAName)
+{
+    const struct
+    {
+        const char* screen;
+        std::function<void()> show;
+        int atLeast; // focusable controls expected
+    } cases[] = {
+        {"start", [this] { window->showStartScreen(); }, 3},
+        {"person form", [this] { window->showPersonForm(); }, 13 + 2},
+        {"raw score page 1", [this] { window->showRawPage(1); }, 25 + 2},
+        {"raw score page 2", [this] { window->showRawPage(2); }, 31 + 2},
+        {"earlier tests", [this] { window->showEarlierTests(); }, 1 + 5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.screen);
+        c.show();
+        settle();
+        int named = 0;
+        const std::vector<QString> missing = unnamed(named);
+        for (const QString& m : missing)
+            ADD_FAILURE() << "no name: " << m.toStdString();
+        EXPECT_GE(named, c.atLeast);
+        // The screen itself is named by its title, and the focus stands on a control of it.
+        EXPECT_FALSE(nameOf(window->currentScreen()).isEmpty());
+        QWidget* focus = focused();
+        ASSERT_NE(focus, nullptr);
+        EXPECT_TRUE(focus == window->currentScreen() || window->currentScreen()->isAncestorOf(focus) ||
+                    focus->parentWidget() == window)
+            << focus->metaObject()->className();
+    }
+}
+
+TEST_F(AccessibilityTest, RawFieldsAreNamedByHeadingAndLabelAndDescribedByTheirRange)
+{
+    static const QRegularExpression range(QStringLiteral("^\\(0-\\d+\\)$"));
+    for (int page : {1, 2}) {
+        SCOPED_TRACE(page);
+        window->showRawPage(page);
+        settle();
+        RawScorePage* p = rawPage();
+        ASSERT_NE(p, nullptr);
+        const std::vector<RawEntryField>& specs = rawEntryFields(page);
+        for (int i = 0; i < p->fieldCount(); ++i) {
+            const RawEntryField& spec = specs[static_cast<size_t>(i)];
+            const QString label = loadString(spec.labelString);
+            const QString name = nameOf(p->field(i));
+            const QString description = descriptionOf(p->field(i));
+            if (spec.iq) {
+                // "VIQ-poeng" has no range beside it.
+                EXPECT_TRUE(name.endsWith(label)) << name.toStdString();
+                continue;
+            }
+            EXPECT_TRUE(range.match(description).hasMatch()) << i << ": " << description.toStdString();
+            // The drawn label is the name's end followed by the range.
+            EXPECT_EQ(label, name.section(QStringLiteral(": "), 1) + QLatin1Char(' ') + description)
+                << name.toStdString();
+            // The range is the field's own maximum.
+            EXPECT_EQ(description,
+                      QStringLiteral("(0-%1)").arg(kRawFields[static_cast<size_t>(spec.recordField)].maxValid));
+        }
+    }
+}
+
+TEST_F(AccessibilityTest, PersonFieldsCarryTheirHintsAndTheComputedAgeIsReadOnlyAndOutOfTheTabChain)
+{
+    window->showPersonForm();
+    settle();
+    PersonForm* f = form();
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(nameOf(f->field(FieldName)), loadString(StrName));
+    EXPECT_EQ(nameOf(f->field(FieldBirthDate)), loadString(StrBirthDate));
+    EXPECT_TRUE(descriptionOf(f->field(FieldTestDate)).contains(loadString(32)));
+    EXPECT_TRUE(descriptionOf(f->field(FieldSex)).contains(loadString(34)));
+    EXPECT_TRUE(descriptionOf(f->field(FieldHandedness)).contains(loadString(35)));
+    // Required fields say so; the others do not.
+    const QString required = loadString(321).trimmed();
+    EXPECT_TRUE(descriptionOf(f->field(FieldName)).contains(required));
+    EXPECT_FALSE(descriptionOf(f->field(FieldAddress)).contains(required));
+
+    QLineEdit* age = f->field(FieldAge);
+    EXPECT_EQ(nameOf(age), loadString(StrTestAge));
+    EXPECT_TRUE(descriptionOf(age).contains(loadString(33)));
+    EXPECT_EQ(age->focusPolicy(), Qt::NoFocus);
+    EXPECT_TRUE(QAccessible::queryAccessibleInterface(age)->state().readOnly);
+}
+
+TEST_F(AccessibilityTest, TheDemoNormsBandIsANamedElementOfTheStartScreen)
+{
+    context().setDemoNorms(true);
+    window->showStartScreen();
+    settle();
+    auto* start = qobject_cast<StartScreen*>(window->currentScreen());
+    ASSERT_NE(start, nullptr);
+    ASSERT_EQ(start->warningBands().size(), 1u);
+    QWidget* band = start->warningBands().front();
+    EXPECT_TRUE(band->isVisible());
+    EXPECT_EQ(nameOf(band), loadString(StrDemoNorms));
+    EXPECT_TRUE(descriptionOf(start).contains(loadString(StrDemoNorms)));
+
+    context().setDemoNorms(false);
+    window->showStartScreen();
+    settle();
+    start = qobject_cast<StartScreen*>(window->currentScreen());
+    EXPECT_TRUE(start->warningBands().empty());
+}
+
+} // namespace
+} // namespace vendrox::testing
