@@ -337,7 +337,6 @@ void ResultsScreen::paint(QPainter& painter)
     for (const ListCaption& caption : kCaptions)
         drawTextAt(painter, list(caption.list)->x(), 88, loadString(caption.string));
 }
-}
 
 void ResultsScreen::paintPersonHeader(QPainter& painter)
 {

@@ -20,6 +20,7 @@
 #include "recording_paint_device.h"
 #include "reports/pages.h"
 #include "reports/report_text.h"
+#include "scoring/score_text.h"
 #include "store/demo_norms.h"
 #include "store/norms.h"
 
@@ -511,15 +512,24 @@ TEST_F(ResultsScreenTest, TheDemoBandIsRedAtTheTopRight)
     EXPECT_GE(list(ResultsScreen::MethodList)->geometry().x(), 710);
 }
 
+// A column heading before its value: "Indekspoeng" -> "indekspoeng".
+QString lowerFirst(const QString& heading)
+{
+    return heading.left(1).toLower() + heading.mid(1);
+}
+
 // The index table's row as it must be read, made from the record's own numbers.
 QString indexRow(const TestRecord& record, int index, bool ninety)
 {
     const IndexResult& r = record.scores.PrimäraIndex[static_cast<size_t>(index)];
     return loadString(StrIndexLabelOAM + index) +
-           QStringLiteral(", sum skalerte poeng %1, indekspoeng %2, percentiler %3, %4 %5 til %6")
+           QStringLiteral(", %1 %2, %3 %4, %5 %6, %7 %8 til %9")
+               .arg(lowerFirst(loadString(StrSumOfScaledScores)))
                .arg(r.Sum)
+               .arg(lowerFirst(loadString(StrIndexScore)))
                .arg(r.IK)
-               .arg(QString::asprintf("%0.1f", static_cast<double>(r.PERC)))
+               .arg(lowerFirst(loadString(StrPercentiles)))
+               .arg(QString::fromStdString(primaryPercentileText(r.PERC)))
                .arg(loadString(ninety ? StrConfidence90 : StrConfidence95).toLower())
                .arg(ninety ? r.KONF_LOW90 : r.KONF_LOW95)
                .arg(ninety ? r.KONF_HIGH90 : r.KONF_HIGH95);
@@ -545,7 +555,9 @@ TEST_F(ResultsScreenTest, ThePageViewReadsTheReportByPageWithHeadingsWarningInde
     EXPECT_EQ(text->textAtOffset(3, QAccessible::LineBoundary, &start, &end), loadString(StrDemoNorms) + "\n");
     EXPECT_EQ(start, 0);
     for (int i = 0; i < kPrimaryIndexCount; ++i)
-        EXPECT_TRUE(lines.contains(indexRow(record(), i, false))) << indexRow(record(), i, false).toStdString();
+        EXPECT_TRUE(lines.contains(indexRow(record(), i, false)))
+            << indexRow(record(), i, false).toStdString() << "\n"
+            << lines.filter(loadString(StrIndexLabelOAM + i)).join(QLatin1Char('|')).toStdString();
     // The discrepancy pages: a row for each pair of indexes with its difference, and the ability-memory rows.
     const auto linesWith = [&](const QString& part) {
         return std::count_if(lines.begin(), lines.end(), [&](const QString& l) { return l.contains(part); });
