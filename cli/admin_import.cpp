@@ -11,10 +11,12 @@ namespace {
 
 void usage()
 {
-    std::fprintf(stderr, "usage: vendrox-admin import-mdb [--dry-run] [--mdbtools DIR] OLD.mdb NEW.db\n"
-                         "Reads the old file with mdbtools (package mdbtools) and writes a new database; NEW.db must\n"
-                         "not exist. --dry-run reads and checks everything and writes nothing. --mdbtools DIR runs\n"
-                         "mdb-tables, mdb-schema and mdb-export from DIR instead of the PATH.\n");
+    std::fprintf(stderr, "bruk: vendrox-admin import-mdb [--dry-run] [--mdbtools MAPPE] GAMMEL.mdb [NY.db]\n"
+                         "Leser den gamle filen med mdbtools (pakken mdbtools) og skriver en ny database: NY.db, som\n"
+                         "ikke må finnes, eller uten NY.db databasen innstillingene peker på (også en server), som\n"
+                         "ikke må ha programmets tabeller; alt skrives i én transaksjon. --dry-run leser og\n"
+                         "kontrollerer alt og skriver ingenting. --mdbtools MAPPE kjører mdb-tables, mdb-schema og\n"
+                         "mdb-export fra MAPPE i stedet for fra PATH.\n");
 }
 
 } // namespace
@@ -35,12 +37,15 @@ int runImportMdb(const Context& context, const Arguments& args)
             files.push_back(args[i]);
         }
     }
-    if (files.size() != 2) {
+    if (files.empty() || files.size() > 2) {
         usage();
         return 2;
     }
     options.sourcePath = files[0];
-    options.targetPath = files[1];
+    if (files.size() == 2)
+        options.targetPath = files[1];
+    else
+        options.targetDatabase = commandConnection(context);
 
     MdbImportReport report;
     if (!ImportMdb(options, context.messenger, report))
@@ -58,7 +63,9 @@ int runImportMdb(const Context& context, const Arguments& args)
     if (options.dryRun)
         std::printf("Prøvekjøring: alt ble lest og kontrollert, ingenting ble skrevet.\n");
     else
-        std::printf("Importert til %s.\n", options.targetPath.c_str());
+        std::printf("Importert til %s.\n", options.targetDatabase
+                                                ? Database::describeConnection(*options.targetDatabase).c_str()
+                                                : options.targetPath.c_str());
     return 0;
 }
 

@@ -30,7 +30,7 @@ const Command kCommands[] = {
      vendrox::admin::runUser},
     {"export", "export [--entries LIST] FILE", "write every stored test to a tab-separated file (export --help)",
      vendrox::admin::runExport},
-    {"import-mdb", "import-mdb OLD.mdb NEW.db", "bring a practice's data from the old Access database",
+    {"import-mdb", "import-mdb OLD.mdb [NEW.db]", "bring a practice's data from the old Access database",
      vendrox::admin::runImportMdb},
     {"report", "report --id N --pdf FILE", "write a stored test's printed report as PDF", vendrox::admin::runReport},
     {"backup", "backup TARGET [--encrypt]", "copy the database to TARGET (backup --help)", vendrox::admin::runBackup},

@@ -489,7 +489,10 @@ public:
         std::string sql = "INSERT INTO " + spec.name + " (";
         std::string marks;
         for (size_t c = 0; c < spec.columns.size(); ++c) {
-            sql += (c ? ", \"" : "\"") + spec.columns[c].name + "\"";
+            // Only INDEX, a reserved word, is quoted (and so made in upper case); every other name is left to the
+            // database's own case, as the schema made it.
+            const std::string& name = spec.columns[c].name;
+            sql += (c ? ", " : "") + (name == "INDEX" ? "\"" + name + "\"" : name);
             marks += c ? ", ?" : "?";
         }
         sql += ") VALUES (" + marks + ")";
@@ -657,8 +660,22 @@ bool ImportMdb(const MdbImportOptions& options, Messenger& messenger, MdbImportR
         return fail("Finner ikke den gamle databasefilen " + options.sourcePath + ": " + systemError(errno) + ".");
     if (!S_ISREG(info.st_mode) || ::access(options.sourcePath.c_str(), R_OK) != 0)
         return fail("Den gamle databasefilen kan ikke leses: " + options.sourcePath + ".");
-    if (!options.dryRun && ::lstat(options.targetPath.c_str(), &info) == 0)
+    const bool intoSettings = options.targetDatabase.has_value();
+    if (!intoSettings && !options.dryRun && ::lstat(options.targetPath.c_str(), &info) == 0)
         return fail("Filen finnes fra før og blir ikke endret: " + options.targetPath);
+    if (intoSettings) {
+        // Refused at once, before the old file is read: the settings' database must be empty of the program's
+        // tables (a dry run checks it too).
+        Database probe(messenger);
+        Database::OpenOptions open;
+        open.verifyTables = false;
+        if (!probe.OpenDatabase(*options.targetDatabase, open))
+            return fail("Databasen " + Database::describeConnection(*options.targetDatabase) +
+                        " kunne ikke åpnes." + nothing);
+        if (holdsProgramTables(probe))
+            return fail("Databasen " + Database::describeConnection(*options.targetDatabase) +
+                        " har allerede tabellene til programmet og blir ikke endret." + nothing);
+    }
 
     // An absolute path: a file name beginning with '-' is never read as an option of the tools.
     const MdbReader reader(std::filesystem::absolute(options.sourcePath).string(), options.toolsFolder, options.limits);
@@ -705,7 +722,20 @@ bool ImportMdb(const MdbImportOptions& options, Messenger& messenger, MdbImportR
             removeDatabaseFiles(temporary);
         return fail(text);
     };
-    if (!options.dryRun) {
+    if (!options.dryRun && intoSettings) {
+        // Into the settings' database: the tables are made and filled in one transaction, so that a failed import
+        // leaves the database as it was (PostgreSQL and SQLite both undo a CREATE TABLE with the transaction).
+        db.emplace(messenger);
+        Database::OpenOptions open;
+        open.verifyTables = false;
+        if (!db->OpenDatabase(*options.targetDatabase, open))
+            return abandon("Databasen kunne ikke åpnes." + nothing);
+        transaction.emplace(*db);
+        if (!transaction->active() || holdsProgramTables(*db) || !CreateSchema(*db))
+            return abandon("Tabellene kunne ikke lages i databasen " +
+                           Database::describeConnection(*options.targetDatabase) + " (eller den har fått dem i "
+                           "mellomtiden)." + nothing);
+    } else if (!options.dryRun) {
         temporary = options.targetPath + ".import-XXXXXX";
         const int fd = ::mkstemp(temporary.data());
         if (fd < 0)
@@ -836,6 +866,8 @@ bool ImportMdb(const MdbImportOptions& options, Messenger& messenger, MdbImportR
     transaction.reset();
     db->CloseDatabase();
     db.reset();
+    if (intoSettings)
+        return true;
     // Never over a file, or through a link, that appeared at the target meanwhile.
     if (!renameWithoutReplacing(temporary, options.targetPath)) {
         const int renameError = errno;

@@ -2,10 +2,12 @@
 // the stored tests, the person number counter and the users (plain passwords hashed on the way).
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "records/mdb_reader.h"
+#include "store/database.h"
 #include "support/messenger.h"
 
 namespace vendrox {
@@ -14,6 +16,9 @@ struct MdbImportOptions
 {
     std::string sourcePath;  // the old Access file
     std::string targetPath;  // the new SQLite file; must not exist
+    // When set, the import goes into this database instead (the settings' one, a server included), which must hold
+    // none of the program's tables; the tables are made and filled in one transaction.
+    std::optional<ConnectionSettings> targetDatabase;
     std::string toolsFolder; // where the mdbtools commands are; empty: the PATH
     std::string sqliteDriver = "SQLite3";
     bool dryRun = false; // read and check everything, write nothing

@@ -1,0 +1,96 @@
+// vendrox-admin import-mdb without NEW.db: the old Access file into the settings' database (the test cluster, or a
+// SQLite file), all in one transaction, refused when that database already holds the program's tables.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "records/mdb_import.h"
+#include "store/schema.h"
+#include "store/test_store.h"
+#include "store/users.h"
+#include "support/test_database.h"
+
+namespace vendrox {
+namespace {
+
+const std::string kFixture = std::string(VENDROX_TEST_DATA_DIR) + "/mdb";
+const std::string kStandIns = std::string(VENDROX_TEST_DATA_DIR) + "/mdbtools";
+
+class MdbImportIntoDatabase : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        std::filesystem::copy(kFixture, m_dir.path().toStdString(), std::filesystem::copy_options::recursive);
+        dropProgramTables(fixture.db()); // an empty database, as the administrator made it
+        ASSERT_FALSE(holdsProgramTables(fixture.db()));
+    }
+
+    bool import(RecordingMessenger& messenger, MdbImportReport& report, bool dryRun = false)
+    {
+        MdbImportOptions options;
+        options.sourcePath = m_dir.path().toStdString() + "/practice.mdb";
+        options.targetDatabase = fixture.settings();
+        options.toolsFolder = kStandIns;
+        options.dryRun = dryRun;
+        return ImportMdb(options, messenger, report);
+    }
+
+    void replaceInTable(const std::string& table, const std::string& from, const std::string& to)
+    {
+        const std::string path = m_dir.path().toStdString() + "/practice/" + table + ".csv";
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        std::string csv = text.str();
+        ASSERT_NE(csv.find(from), std::string::npos);
+        csv.replace(csv.find(from), from.size(), to);
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << csv;
+    }
+
+    QTemporaryDir m_dir;
+    testing::TestDatabase fixture;
+};
+
+TEST_F(MdbImportIntoDatabase, BringsThePracticeIntoTheSettingsDatabase)
+{
+    RecordingMessenger messenger;
+    MdbImportReport report;
+    ASSERT_TRUE(import(messenger, report, true)) << ::testing::PrintToString(messenger.texts());
+    EXPECT_FALSE(holdsProgramTables(fixture.db())); // the dry run wrote nothing
+
+    ASSERT_TRUE(import(messenger, report)) << ::testing::PrintToString(messenger.texts());
+    Database& db = fixture.db();
+    EXPECT_EQ(readDatabaseInfo(db, kInfoNormSource), kNormSourceReal);
+    TestStore store(db);
+    TestRecord second;
+    ASSERT_TRUE(store.loadTest(2, second));
+    EXPECT_EQ(second.personal.ADRESS, "Storgata 1 0155 Oslo");
+    ASSERT_TRUE(store.DoReadNameID());
+    EXPECT_EQ(store.idCounter(), 3);
+    EXPECT_EQ(CheckUserPassword(db, "anne", "hemmelig"), kUserAccepted);
+    EXPECT_FALSE(readDatabaseInfo(db, kInfoAccessLogMade).empty());
+
+    // Once there, the tables are never imported over.
+    EXPECT_FALSE(import(messenger, report));
+    EXPECT_NE(messenger.texts().back().find("har allerede tabellene"), std::string::npos) << messenger.texts().back();
+    TestRecord again;
+    EXPECT_TRUE(store.loadTest(2, again));
+}
+
+TEST_F(MdbImportIntoDatabase, ARefusedRowLeavesTheDatabaseAsItWas)
+{
+    // The raw scores come after the norms and persons have been written: the whole transaction goes.
+    replaceInTable("TESTDATA", ",12,-99,-99,NULL,", ",22,-99,-99,NULL,");
+    RecordingMessenger messenger;
+    MdbImportReport report;
+    EXPECT_FALSE(import(messenger, report));
+    ASSERT_EQ(messenger.messages().size(), 1u) << ::testing::PrintToString(messenger.texts());
+    EXPECT_NE(messenger.messages()[0].text.find("BSS har 22"), std::string::npos);
+    EXPECT_FALSE(holdsProgramTables(fixture.db()));
+}
+
+} // namespace
+} // namespace vendrox
