@@ -42,6 +42,13 @@ public:
     // Whether the database's norms are the synthetic demo norms (read once after connecting).
     bool demoNorms() const { return m_demoNorms; }
     void setDemoNorms(bool demo) { m_demoNorms = demo; }
+    // Whether the database has no norms (results cannot be computed; tests can still be stored).
+    bool noNorms() const { return m_noNorms; }
+    void setNoNorms(bool none) { m_noNorms = none; }
+    // Whether the connected database role could change or delete access log rows (a server set up without
+    // vendrox-admin grant).
+    bool logUnprotected() const { return m_logUnprotected; }
+    void setLogUnprotected(bool unprotected) { m_logUnprotected = unprotected; }
 
     const QString& ravloIniPath() const { return m_ravloIniPath; }
 
@@ -81,6 +88,8 @@ private:
     TestRecord m_record;
     SaveMode m_saveMode = SaveMode::Insert;
     bool m_demoNorms = false;
+    bool m_noNorms = false;
+    bool m_logUnprotected = false;
     QString m_ravloIniPath;
     ReportOptions m_reportOptions;
     CachedNormSource m_databaseNorms{m_database};

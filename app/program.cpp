@@ -14,6 +14,7 @@
 #include "app/single_instance.h"
 #include "app/string_table.h"
 #include "store/access_log.h"
+#include "store/log_protection.h"
 #include "store/schema.h"
 #include "store/settings.h"
 
@@ -87,6 +88,8 @@ bool Program::start()
         return false;
     m_context.setDatabaseLocation(settings);
     m_context.setDemoNorms(hasDemoNorms(db));
+    m_context.setNoNorms(hasNoNorms(db));
+    m_context.setLogUnprotected(accessLogUnprotected(db));
 
     m_window = std::make_unique<MainWindow>(m_context);
     if (!m_options.logon(db, messenger, m_window.get())) {

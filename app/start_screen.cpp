@@ -108,4 +108,9 @@ void StartScreen::paint(QPainter& painter)
     cDoTextOut(&painter, h - 63, second.constData(), 325, 790, 1, 0);
 }
 
+QStringList StartScreen::bandTexts() const
+{
+    return warningBandTexts(m_context);
+}
+
 } // namespace vendrox

@@ -26,6 +26,10 @@ public:
     // "Mmm dd yyyy/50512": the build date and the support library's version.
     static QString versionText();
 
+    // The red bands across the top, one a line, in this order: demo norms, no norms, an access log the connected
+    // role could change. Empty when there is nothing to warn of.
+    QStringList bandTexts() const;
+
 protected:
     void paint(QPainter& painter) override;
     void resizeEvent(QResizeEvent* event) override;

@@ -1,6 +1,7 @@
 #include "app/warning_band.h"
 
 #include <QAccessible>
+#include <QFontMetrics>
 #include <QPainter>
 
 #include "app/app_context.h"
@@ -22,10 +23,16 @@ QStringList warningBandTexts(const AppContext& context)
     // Synthetic norms must never be mistaken for the real ones.
     if (context.demoNorms())
         texts << loadString(StrDemoNorms);
+    // Results cannot be computed; tests can still be stored.
+    if (context.noNorms())
+        texts << loadString(StrNoNorms);
+    // The connected role could change or delete access log rows.
+    if (context.logUnprotected())
+        texts << loadString(StrLogUnprotected);
     return texts;
 }
 
-WarningBand::WarningBand(const QString& text, int fontHeight, QWidget* parent) : QWidget(parent), m_text(text)
+WarningBand::WarningBand(const QString& text, int fontHeight, QWidget* parent) : QWidget(parent), m_text(text), m_fontHeight(fontHeight)
 {
     setObjectName(QStringLiteral("warningBand"));
     setFont(fontOfHeight(QStringLiteral("Arial"), fontHeight, true));
@@ -46,7 +53,11 @@ void WarningBand::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.fillRect(rect(), kBandColour);
     painter.setPen(Qt::white);
-    painter.setFont(font());
+    // A text wider than the band is drawn smaller until it fits, never below 14 pixels.
+    QFont shown = font();
+    for (int height = m_fontHeight; height > 14 && QFontMetrics(shown).horizontalAdvance(m_text) > width() - 16;)
+        shown = fontOfHeight(QStringLiteral("Arial"), --height, true);
+    painter.setFont(shown);
     painter.drawText(rect(), Qt::AlignCenter, m_text);
 }
 

@@ -32,6 +32,7 @@ protected:
 
 private:
     QString m_text;
+    int m_fontHeight;
 };
 
 // One band for each warning of the context, made children of parent; none when there is nothing to warn about.

@@ -10,6 +10,7 @@
 #include "records/database_backup.h"
 #include "records/encrypted_backup.h"
 #include "store/access_log.h"
+#include "store/log_protection.h"
 #include "store/settings.h"
 #include "store/users.h"
 
@@ -118,7 +119,7 @@ int runBackup(const Context& context, const Arguments& args)
     // Logged before the copy, so that the copy holds its own row too; without the row there is no copy.
     {
         Database db(context.messenger);
-        if (!db.OpenDatabase(connection) || !EnsureAccessLog(db) ||
+        if (!db.OpenDatabase(connection) || !OpenAccessLog(db) ||
             !WriteAccessLog(db, AccessAction::Backup, 0, encrypt ? "kryptert" : "ukryptert"))
             return 1;
     }

@@ -11,6 +11,7 @@
 #include "cli/admin_commands.h"
 #include "records/data_export.h"
 #include "store/access_log.h"
+#include "store/log_protection.h"
 #include "store/settings.h"
 
 namespace vendrox::admin {
@@ -153,7 +154,7 @@ int runExport(const Context& context, const Arguments& args)
 
     const ConnectionSettings connection = commandConnection(context);
     Database db(context.messenger);
-    if (!db.OpenDatabase(connection) || !EnsureAccessLog(db))
+    if (!db.OpenDatabase(connection) || !OpenAccessLog(db))
         return 1;
 
     DataExportResult result;

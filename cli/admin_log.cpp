@@ -7,6 +7,7 @@
 #include "cli/admin_commands.h"
 #include "scoring/test_record.h"
 #include "store/access_log.h"
+#include "store/log_protection.h"
 
 namespace vendrox::admin {
 
@@ -120,7 +121,7 @@ int runLog(const Context& context, const Arguments& args)
     }
 
     Database db(context.messenger);
-    if (!db.OpenDatabase(commandConnection(context)) || !EnsureAccessLog(db))
+    if (!db.OpenDatabase(commandConnection(context)) || !OpenAccessLog(db))
         return 1;
     std::printf("TIME\tUSER\tWORKSTATION\tACTION\tPERSON\tDETAIL\n");
     const bool read = ReadAccessLog(db, filter, [](const AccessLogRow& row) {

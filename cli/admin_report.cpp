@@ -19,6 +19,7 @@
 #include "scoring/scoring_run.h"
 #include "store/access_log.h"
 #include "store/database.h"
+#include "store/log_protection.h"
 #include "store/norm_cache.h"
 #include "store/schema.h"
 #include "store/settings.h"
@@ -216,7 +217,7 @@ int runReport(const Context& context, const Arguments& args)
     // The database the program would open, unless --db names a file.
     const ConnectionSettings connection = commandConnection(context);
     Database db(context.messenger);
-    if (!db.OpenDatabase(connection) || !EnsureAccessLog(db))
+    if (!db.OpenDatabase(connection) || !OpenAccessLog(db))
         return 1;
 
     // An unknown number or a person without raw scores is reported by the store.

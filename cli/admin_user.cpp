@@ -17,6 +17,7 @@
 #include "cli/admin_commands.h"
 #include "cli/terminal_secret.h"
 #include "store/database.h"
+#include "store/log_protection.h"
 #include "store/schema.h"
 #include "store/users.h"
 
@@ -313,7 +314,7 @@ int runUser(const Context& context, const Arguments& args)
 
     const ConnectionSettings connection = commandConnection(context);
     Database db(context.messenger);
-    if (!db.OpenDatabase(connection) || !EnsureAccessLog(db))
+    if (!db.OpenDatabase(connection) || !OpenAccessLog(db))
         return 1;
     bool databaseError = false;
     request.administrator = administersUsers(db, connection, databaseError);

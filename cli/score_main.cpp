@@ -24,6 +24,7 @@
 #include "scoring/age_groups.h"
 #include "scoring/scoring_run.h"
 #include "store/database.h"
+#include "store/log_protection.h"
 #include "store/norm_cache.h"
 #include "store/settings.h"
 #include "support/messenger.h"
@@ -320,6 +321,9 @@ int main(int argc, char** argv)
     openOptions.verifyTables = false;
     if (!db.OpenDatabase(connection, openOptions))
         return 2; // the driver's message is already on standard error
+    // A database whose access log was removed is not used, as by the program.
+    if (!OpenAccessLog(db))
+        return 2;
     CachedNormSource norms(db);
     if (!norms.load())
         return 2;

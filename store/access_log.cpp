@@ -1,5 +1,6 @@
 #include "store/access_log.h"
 
+#include "store/schema.h"
 #include "support/clock.h"
 
 namespace vendrox {
@@ -30,8 +31,17 @@ bool tableExists(Database& db)
     return probe.execDirect("SELECT PERSON_ID FROM ACCESS_LOG WHERE 1=0");
 }
 
+bool infoTableExists(Database& db)
+{
+    Statement probe(db);
+    probe.setQuiet(true); // the oldest databases have none
+    return probe.execDirect("SELECT VALUE FROM VENDROX_INFO WHERE 1=0");
+}
+
 bool createTable(Database& db, std::string& error)
 {
+    // Probed before the transaction: on a server a failed statement would spoil the whole of it.
+    const bool recordMade = infoTableExists(db);
     Transaction transaction(db);
     if (!transaction.active()) {
         error = db.diagnosticText();
@@ -44,6 +54,10 @@ bool createTable(Database& db, std::string& error)
             error = db.diagnosticText(stmt.handle());
             return false;
         }
+    }
+    if (recordMade && !writeDatabaseInfo(db, kInfoAccessLogMade, Clock::utcNow())) {
+        error = db.diagnosticText();
+        return false;
     }
     return transaction.commit();
 }
@@ -132,6 +146,15 @@ bool EnsureAccessLog(Database& db)
 {
     if (tableExists(db))
         return true;
+    const std::string made = readDatabaseInfo(db, kInfoAccessLogMade);
+    if (!made.empty()) {
+        db.messenger().show(kProgramCaption,
+                            "Tilgangsloggen (tabellen ACCESS_LOG) mangler, men databasen har hatt en siden " + made +
+                                ": den kan ha blitt fjernet. Databasen blir ikke brukt før loggen er gjenopprettet "
+                                "(fra serverens sikkerhetskopi); en ny, tom logg blir ikke laget.",
+                            MessageIcon::Error, MessageButtons::Ok);
+        return false;
+    }
     std::string error;
     // Another program may have added it at the same moment; then its table is as good as ours.
     if (createTable(db, error) || tableExists(db))

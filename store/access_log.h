@@ -40,12 +40,17 @@ enum class AccessAction
 const char* accessActionKey(AccessAction action);
 
 inline constexpr const char* kAccessLogTable = "ACCESS_LOG";
+// The VENDROX_INFO row that says when the database's log was made (UTC): a database that has it and no log has lost
+// its log, which is never made again behind anyone's back.
+inline constexpr const char* kInfoAccessLogMade = "AccessLogCreated";
 
 // The CREATE statements of the table and its indexes.
 std::vector<std::string> accessLogSchemaStatements();
 
-// Gives a database made before the access log existed its ACCESS_LOG table, keeping every table and row. True when
-// the table is there afterwards; otherwise the reason has been shown.
+// Gives a database made before the access log existed its ACCESS_LOG table (and records when in VENDROX_INFO),
+// keeping every table and row. A database whose VENDROX_INFO says it had a log and that has none is refused: the log
+// may have been removed, and an empty new one would hide that. True when the table is there afterwards; otherwise
+// the reason has been shown.
 bool EnsureAccessLog(Database& db);
 
 // Adds one row for the connection's user and workstation, stamped with the current UTC time; person 0 stands for

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "store/access_log.h"
+
 namespace vendrox {
 
 namespace {
@@ -205,6 +207,15 @@ bool accessLogUnprotected(Database& db)
     const FetchResult fetched = probe.fetch();
     found = fetched == FetchResult::Row;
     return found && probe.getInt(1, value) && value != 0;
+}
+
+bool OpenAccessLog(Database& db)
+{
+    if (!EnsureAccessLog(db))
+        return false;
+    if (accessLogUnprotected(db))
+        db.messenger().warn(kLogUnprotectedText);
+    return true;
 }
 
 } // namespace vendrox

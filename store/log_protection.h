@@ -30,6 +30,10 @@ bool GrantProgramRole(Database& db, const std::string& role, std::vector<std::st
 // TRUNCATE on it, or is a superuser). False on SQLite, where the file's permissions decide.
 bool accessLogUnprotected(Database& db);
 
+// What the tools do on connecting: EnsureAccessLog, then one warning through the messenger when the connected role
+// could change or delete log rows (they keep working). False as EnsureAccessLog.
+bool OpenAccessLog(Database& db);
+
 // The one line the tools print, and the start screen's band, when the log is not protected.
 inline constexpr const char* kLogUnprotectedText =
     "Tilgangsloggen er ikke beskyttet: databaserollen kan endre eller slette rader i den (se README).";

@@ -5,6 +5,7 @@
 #include "scoring/test_record.h"
 #include "store/access_log.h"
 #include "store/owner_only_file.h"
+#include "support/clock.h"
 
 namespace vendrox {
 
@@ -67,6 +68,9 @@ bool CreateSchema(Database& db)
         if (!stmt.execDirect(statement))
             return false;
     }
+    // The log is made with the database; from now on a database without it has lost it.
+    if (!writeDatabaseInfo(db, kInfoAccessLogMade, Clock::utcNow()))
+        return false;
     return transaction.commit();
 }
 
@@ -175,6 +179,19 @@ bool writeDatabaseInfo(Database& db, const std::string& name, const std::string&
 bool hasDemoNorms(Database& db)
 {
     return readDatabaseInfo(db, kInfoNormSource) == kNormSourceDemo;
+}
+
+bool hasNoNorms(Database& db)
+{
+    if (readDatabaseInfo(db, kInfoNormSource) == kNormSourceNone)
+        return true;
+    for (const char* table : {"NORMER", "INDEX_NORMER"}) {
+        Statement stmt(db);
+        stmt.setQuiet(true); // a table that cannot be read is reported where it is read
+        if (stmt.execDirect(std::string("SELECT 1 FROM ") + table) && stmt.fetch() == FetchResult::NoRow)
+            return true;
+    }
+    return false;
 }
 
 } // namespace vendrox

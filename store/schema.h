@@ -33,5 +33,8 @@ std::string readDatabaseInfo(Database& db, const std::string& name);
 bool writeDatabaseInfo(Database& db, const std::string& name, const std::string& value);
 // Whether the database's norms are the synthetic demo norms.
 bool hasDemoNorms(Database& db);
+// Whether the database has no norms: its information says so ("none", after an import of a file without them), or
+// a norm table is empty.
+bool hasNoNorms(Database& db);
 
 } // namespace vendrox

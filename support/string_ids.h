@@ -178,6 +178,8 @@ enum StringId : int
 
     // the program's own texts
     StrDemoNorms = 950,
+    StrNoNorms = 990,
+    StrLogUnprotected = 991,
     StrPageNumber = 951,
     StrTestNotSaved = 952,
     StrResultsUnavailable = 953,

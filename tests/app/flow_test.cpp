@@ -2,6 +2,8 @@
 #include "app_fixture.h"
 
 #include "app/app_context.h"
+#include "app/start_screen.h"
+#include "store/demo_norms.h"
 
 namespace vendrox::testing {
 namespace {
@@ -207,23 +209,47 @@ TEST_F(FlowTest, SharedButtonsAreLabelledPerScreen)
     EXPECT_EQ(labels(), (QStringList{"&Avbryt", "&Fortsett", "", "", ""}));
 }
 
-TEST_F(FlowTest, DemoNormsAreFlaggedOnTheStartScreen)
+// What must not be overlooked is a red band across the top of the start screen, one band a warning.
+TEST_F(FlowTest, WarningsAreRedBandsOnTheStartScreen)
 {
+    auto bands = [&] {
+        auto* start = qobject_cast<StartScreen*>(window->currentScreen());
+        EXPECT_NE(start, nullptr);
+        return start ? start->bandTexts() : QStringList();
+    };
+    auto redAt = [&](int y) {
+        const QColor pixel = window->grab().toImage().pixelColor(4, y);
+        return pixel.red() > 150 && pixel.green() < 40;
+    };
+    const QString noNorms = QStringLiteral("Databasen har ingen normer – resultater kan ikke beregnes");
+    // The test database has empty norm tables: no result can be computed, and the start screen says so.
     EXPECT_FALSE(context().demoNorms());
+    EXPECT_TRUE(context().noNorms());
+    EXPECT_FALSE(context().logUnprotected()); // a SQLite file: its permissions protect the log
+    EXPECT_EQ(bands(), QStringList{noNorms});
+    EXPECT_TRUE(redAt(4));
+    EXPECT_FALSE(redAt(52));
+
     program.reset();
     {
         Database db(messenger);
         ASSERT_TRUE(
             db.OpenDatabase(ConnectionSettings::forSqliteFile(QDir(dir.path()).filePath("Vendrox.db").toStdString())));
+        ASSERT_TRUE(FillDemoNorms(db));
         ASSERT_TRUE(writeDatabaseInfo(db, kInfoNormSource, kNormSourceDemo));
     }
     startProgram();
     EXPECT_TRUE(context().demoNorms());
-    // The red band across the top of the start screen.
-    const QImage shot = window->grab().toImage();
-    const QColor corner = shot.pixelColor(4, 4);
-    EXPECT_GT(corner.red(), 150);
-    EXPECT_LT(corner.green(), 40);
+    EXPECT_FALSE(context().noNorms());
+    EXPECT_EQ(bands(), QStringList{QStringLiteral("Demonormer – ikke for klinisk bruk")});
+    EXPECT_TRUE(redAt(4));
+
+    // Each warning has its band, under the one before.
+    context().setLogUnprotected(true);
+    window->update();
+    EXPECT_EQ(bands(), (QStringList{QStringLiteral("Demonormer – ikke for klinisk bruk"),
+                                    QStringLiteral("Tilgangsloggen er ikke beskyttet – se README")}));
+    EXPECT_TRUE(redAt(52));
 }
 
 // A stored test reopened for a change: the screens show what is stored, whole, and the checks judge it as typed.

@@ -130,7 +130,7 @@ TEST_F(AdminExportCliTest, EveryLineEqualsVendroxScoresLineForTheSameTest)
         SCOPED_TRACE(utf8 ? "UTF-8" : "code page 1252");
         RunResult r = exportWith(utf8 ? QStringList{QStringLiteral("--utf8"), file()} : QStringList{file()});
         ASSERT_EQ(r.exitCode, 0) << r.err;
-        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(r.err, testing::TestDatabase::toolWarnings("vendrox-admin"));
         EXPECT_EQ(r.out, "vendrox-admin: exported 4 tests to " + file().toStdString() + "\n");
         const std::string exported = readFile(file());
         const std::vector<std::string> lines = splitLines(exported, utf8 ? "\n" : "\r\n");

@@ -51,10 +51,16 @@ protected:
         testing::insertFixtureIndexNorms(fixture);
     }
 
+    // The run, its standard error without the warning every run on the test cluster begins with (its role owns the
+    // tables, so the access log is not protected): the cases check what follows it.
     RunResult run(const std::vector<std::string>& args, const std::string& input, bool inputAsFile = true)
     {
         const QProcessEnvironment env = fixture.toolEnvironment();
-        return testing::runScore(dir, args, input, inputAsFile, &env);
+        RunResult r = testing::runScore(dir, args, input, inputAsFile, &env);
+        const std::string warning = testing::TestDatabase::toolWarnings("vendrox-score");
+        if (!warning.empty() && r.err.rfind(warning, 0) == 0)
+            r.err.erase(0, warning.size());
+        return r;
     }
     // The test's database (a SQLite file, or the server through a settings file) and then more.
     std::vector<std::string> dbArgs(const std::vector<std::string>& more = {})

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "store/access_log.h"
+#include "store/schema.h"
 #include "store/test_store.h"
 #include "store/users.h"
 #include "support/clock.h"
@@ -175,7 +176,9 @@ TEST_F(AccessLogTest, AnOlderDatabaseGainsTheTableAndKeepsItsData)
     Database& db = fixture.db();
     TestRecord record = sampleTest("Ola Nordmann");
     ASSERT_TRUE(store.storeNewTest(record));
+    // A database from before the log: neither the table nor the note that it was made.
     fixture.exec("DROP TABLE ACCESS_LOG");
+    fixture.exec("DELETE FROM VENDROX_INFO WHERE NAME = 'AccessLogCreated'");
 
     EXPECT_TRUE(EnsureAccessLog(db));
     EXPECT_TRUE(EnsureAccessLog(db)); // a second start finds it there
@@ -186,6 +189,23 @@ TEST_F(AccessLogTest, AnOlderDatabaseGainsTheTableAndKeepsItsData)
     EXPECT_EQ(read.personal.NAMN, "Ola Nordmann");
     ASSERT_TRUE(store.updateTest(read));
     EXPECT_EQ(allRows(db).size(), 1u);
+    // From now on the database has had a log.
+    EXPECT_EQ(readDatabaseInfo(db, kInfoAccessLogMade), "2024-03-14T09:05:07.123456Z");
+}
+
+// A log removed from a database that had one is never made again behind anyone's back.
+TEST_F(AccessLogTest, ARemovedLogIsNotMadeAgain)
+{
+    Database& db = fixture.db();
+    EXPECT_FALSE(readDatabaseInfo(db, kInfoAccessLogMade).empty()); // recorded when the database was made
+    fixture.exec("DROP TABLE ACCESS_LOG");
+    EXPECT_FALSE(EnsureAccessLog(db));
+    ASSERT_EQ(fixture.messenger().messages().size(), 1u);
+    EXPECT_NE(fixture.messenger().messages()[0].text.find("mangler"), std::string::npos);
+    EXPECT_NE(fixture.messenger().messages()[0].text.find("kan ha blitt fjernet"), std::string::npos);
+    Statement probe(db);
+    probe.setQuiet(true);
+    EXPECT_FALSE(probe.execDirect("SELECT * FROM ACCESS_LOG"));
 }
 
 TEST_F(AccessLogTest, RowsReadBackByPersonUserAndTime)

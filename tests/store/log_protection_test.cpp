@@ -4,7 +4,10 @@
 
 #include <unistd.h>
 
+#include <QDir>
+#include <QFile>
 #include <QProcess>
+#include <QTemporaryDir>
 
 #include "store/access_log.h"
 #include "store/log_protection.h"
@@ -24,10 +27,11 @@ struct AdminRun
     std::string err;
 };
 
-AdminRun admin(const testing::TestDatabase& fixture, const QStringList& args)
+AdminRun admin(const testing::TestDatabase& fixture, const QStringList& args,
+               const QProcessEnvironment* environment = nullptr)
 {
     QProcess process;
-    process.setProcessEnvironment(fixture.toolEnvironment());
+    process.setProcessEnvironment(environment ? *environment : fixture.toolEnvironment());
     process.start(QStringLiteral(VENDROX_ADMIN_PATH), fixture.toolArguments() + args);
     EXPECT_TRUE(process.waitForFinished(60000));
     return {process.exitCode(), process.readAllStandardOutput().toStdString(),
@@ -57,6 +61,22 @@ TEST(LogProtection, SqliteSaysFilePermissionsApply)
     const AdminRun run = admin(fixture, {"grant", "vendrox"});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_NE(run.err.find("filrettighetene"), std::string::npos) << run.err;
+}
+
+// A database that had a log and has lost it is refused by the tools, vendrox-admin log included; the log is not
+// made again.
+TEST(LogProtection, ToolsRefuseADatabaseWhoseLogWasRemoved)
+{
+    testing::TestDatabase fixture;
+    fixture.exec("DROP TABLE ACCESS_LOG");
+    for (const QStringList& args : {QStringList{"log"}, QStringList{"user", "list"}}) {
+        const AdminRun run = admin(fixture, args);
+        EXPECT_EQ(run.exitCode, 1) << args.join(' ').toStdString();
+        EXPECT_NE(run.err.find("Tilgangsloggen (tabellen ACCESS_LOG) mangler"), std::string::npos) << run.err;
+    }
+    Statement probe(fixture.db());
+    probe.setQuiet(true);
+    EXPECT_FALSE(probe.execDirect("SELECT * FROM ACCESS_LOG"));
 }
 
 // A role of the test cluster, dropped again with whatever it was granted.
@@ -165,6 +185,25 @@ TEST(LogProtection, GrantedRoleDoesEverythingTheProgramDoesAndCannotTouchTheLog)
         EXPECT_FALSE(stmt.execDirect(sql)) << sql;
     }
     EXPECT_FALSE(accessLogUnprotected(db));
+
+    // The tools warn, one line, on a connection whose role could change the log, and keep working; not as the
+    // program's role.
+    run = admin(fixture, {"user", "list"});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.err, std::string("vendrox-admin: ") + kLogUnprotectedText + "\n");
+    QTemporaryDir config;
+    QDir().mkpath(config.filePath(QStringLiteral("vendrox")));
+    QFile conf(config.filePath(QStringLiteral("vendrox/vendrox.conf")));
+    ASSERT_TRUE(conf.open(QIODevice::WriteOnly));
+    conf.write("[Database]\nConnectionString=\"" + QByteArray::fromStdString(role.settings().connectionString) + "\"\n");
+    conf.close();
+    QProcessEnvironment asRole = fixture.toolEnvironment();
+    asRole.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
+    run = admin(fixture, {"user", "list"}, &asRole);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, "kari\n");
+    EXPECT_EQ(run.err, "");
+
     int32_t count = 0;
     Statement check(fixture.db());
     ASSERT_TRUE(check.execDirect("SELECT COUNT(*) FROM SEC"));

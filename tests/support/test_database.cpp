@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <unistd.h>
 
+#include "store/log_protection.h"
 #include "store/schema.h"
 
 namespace vendrox::testing {
@@ -83,6 +84,11 @@ TestDatabase::~TestDatabase()
     m_db->CloseDatabase();
     if (!m_schema.empty())
         execOnCluster("DROP SCHEMA IF EXISTS " + m_schema + " CASCADE");
+}
+
+std::string TestDatabase::toolWarnings(const std::string& tool)
+{
+    return onPostgres() ? tool + ": " + kLogUnprotectedText + "\n" : std::string();
 }
 
 QStringList TestDatabase::toolArguments() const

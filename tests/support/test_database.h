@@ -46,6 +46,9 @@ public:
     // file, a settings file naming the server connection otherwise.
     QStringList toolArguments() const;
     QProcessEnvironment toolEnvironment() const;
+    // What a tool (named as it prefixes its messages, "vendrox-score") writes to standard error on every run on this
+    // database: on the test cluster, whose role owns the tables, the warning that the access log is not protected.
+    static std::string toolWarnings(const std::string& tool);
     // Runs SQL text on the test's connection (fixture set-up only); fails the test on error.
     void exec(const std::string& sql);
     // A trigger named name that makes every event ("INSERT", "UPDATE", "DELETE") on table fail with the message
