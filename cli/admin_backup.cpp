@@ -18,18 +18,27 @@ namespace vendrox::admin {
 
 namespace {
 
-int usage()
+const QString kForceOption = QStringLiteral("force");
+const QString kEncryptOption = QStringLiteral("encrypt");
+const QString kPassphraseStdinOption = QStringLiteral("passphrase-stdin");
+
+void describeBackup(CommandLine& line)
 {
-    std::fprintf(stderr,
-                 "usage: vendrox-admin [--db FILE] backup TARGET [--force] [--encrypt [--passphrase-stdin]]\n"
-                 "Copies the database (--db FILE, else the settings' database) to TARGET and checks the\n"
-                 "copy with SQLite's integrity check. An existing TARGET is replaced only with --force.\n"
-                 "--encrypt seals the copy with a passphrase of at least %d characters, asked twice on the\n"
-                 "terminal (not shown) or read as one line from standard input with --passphrase-stdin; never\n"
-                 "give it on the command line. An encrypted copy's name ends in %s by custom; vendrox-admin\n"
-                 "restore opens it.\n",
-                 kMinPassphraseChars, kEncryptedBackupSuffix);
-    return 2;
+    line.setDescription(
+        QStringLiteral("Kopierer databasen til MÅL og kontrollerer kopien med SQLites integritetssjekk, også\n"
+                       "mens programmet har databasen åpen. En kryptert kopi åpnes med vendrox-admin\n"
+                       "restore; navnet ender etter skikk på %1.")
+            .arg(QString::fromLatin1(kEncryptedBackupSuffix)));
+    line.addArgument({QStringLiteral("MÅL"), QStringLiteral("filen kopien skrives til")});
+    line.addOption({{kForceOption}, {}, QStringLiteral("erstatt et MÅL som finnes")});
+    line.addOption({{kEncryptOption},
+                    {},
+                    QStringLiteral("krypter kopien med en passordfrase på minst %1 tegn, spurt om to\n"
+                                   "ganger på terminalen (vises ikke)")
+                        .arg(kMinPassphraseChars)});
+    line.addOption({{kPassphraseStdinOption},
+                    {},
+                    QStringLiteral("med --encrypt: les passordfrasen som én linje fra standard inn")});
 }
 
 // The passphrase of an encrypted copy: one line of standard input, or typed twice on the terminal.
@@ -38,76 +47,58 @@ bool readNewPassphrase(bool fromStdin, std::string& passphrase)
     passphrase.reserve(1024); // so that reading a line does not leave copies behind in freed buffers
     if (fromStdin) {
         if (!readSecretLine(passphrase)) {
-            std::fprintf(stderr, "vendrox-admin: no passphrase on standard input\n");
+            std::fprintf(stderr, "vendrox-admin: fant ingen passordfrase på standard inn\n");
             return false;
         }
     } else {
         if (!isatty(STDIN_FILENO)) {
-            std::fprintf(stderr, "vendrox-admin: standard input is not a terminal; use --passphrase-stdin\n");
+            std::fprintf(stderr, "vendrox-admin: standard inn er ikke en terminal; bruk --passphrase-stdin\n");
             return false;
         }
         std::string again;
         again.reserve(1024);
         WipeOnExit wipeAgain(again);
-        if (!readHidden("Passphrase: ", passphrase) || !readHidden("Repeat passphrase: ", again)) {
-            std::fprintf(stderr, "vendrox-admin: no passphrase read\n");
+        if (!readHidden("Passordfrase: ", passphrase) || !readHidden("Gjenta passordfrasen: ", again)) {
+            std::fprintf(stderr, "vendrox-admin: ingen passordfrase lest\n");
             return false;
         }
         if (passphrase != again) {
-            std::fprintf(stderr, "vendrox-admin: the two passphrases differ\n");
+            std::fprintf(stderr, "vendrox-admin: de to passordfrasene er ikke like\n");
             return false;
         }
     }
     if (!passphraseLongEnough(passphrase)) {
-        std::fprintf(stderr, "vendrox-admin: a passphrase has at least %d characters\n", kMinPassphraseChars);
+        std::fprintf(stderr, "vendrox-admin: en passordfrase har minst %d tegn\n", kMinPassphraseChars);
         return false;
     }
     return true;
 }
 
-} // namespace
-
-int runBackup(const Context& context, const Arguments& args)
+int runBackup(const Context& context, const CommandLine& line)
 {
-    std::string target;
-    bool force = false;
-    bool encrypt = false;
-    bool passphraseStdin = false;
-    for (const std::string& arg : args) {
-        if (arg == "--help") {
-            usage();
-            return 0;
-        }
-        if (arg == "--force")
-            force = true;
-        else if (arg == "--encrypt")
-            encrypt = true;
-        else if (arg == "--passphrase-stdin")
-            passphraseStdin = true;
-        else if (arg.starts_with("-") || !target.empty())
-            return usage();
-        else
-            target = arg;
-    }
-    if (target.empty() || (passphraseStdin && !encrypt))
-        return usage();
+    const std::string target = line.argument(0).toStdString();
+    const bool force = line.isSet(kForceOption);
+    const bool encrypt = line.isSet(kEncryptOption);
+    const bool passphraseStdin = line.isSet(kPassphraseStdinOption);
+    if (passphraseStdin && !encrypt)
+        return line.usageError(QStringLiteral("--passphrase-stdin hører til --encrypt"));
 
     const ConnectionSettings connection = commandConnection(context);
     if (!connection.connectionString.empty()) {
         std::fprintf(stderr,
-                     "vendrox-admin: the database is reached through a connection string (%s); back it up with "
-                     "the database server's own tools\n",
+                     "vendrox-admin: databasen nås gjennom en tilkoblingsstreng (%s); ta sikkerhetskopi med "
+                     "databasetjenerens egne verktøy\n",
                      settingsFilePath().c_str());
         return 1;
     }
     const std::string& source = connection.databasePath;
     if (isDatabaseFile(source, target)) {
-        std::fprintf(stderr, "vendrox-admin: %s is the database itself or one of its files; choose another target\n",
+        std::fprintf(stderr, "vendrox-admin: %s er selve databasen eller en av filene dens; velg et annet mål\n",
                      target.c_str());
         return 1;
     }
     if (!force && access(target.c_str(), F_OK) == 0) {
-        std::fprintf(stderr, "vendrox-admin: %s exists; give --force to replace it\n", target.c_str());
+        std::fprintf(stderr, "vendrox-admin: %s finnes; gi --force for å erstatte den\n", target.c_str());
         return 1;
     }
 
@@ -131,20 +122,27 @@ int runBackup(const Context& context, const Arguments& args)
                                         : backupDatabaseFile(source, target, error, options);
     switch (status) {
     case BackupStatus::Done:
+        reportDone(context, std::string(encrypt ? "tok kryptert sikkerhetskopi av " : "tok sikkerhetskopi av ") +
+                                source + " til " + target + " (kontrollert)");
         return 0;
     case BackupStatus::TargetIsDatabase:
-        std::fprintf(stderr, "vendrox-admin: %s is the database itself or one of its files; choose another target\n",
+        std::fprintf(stderr, "vendrox-admin: %s er selve databasen eller en av filene dens; velg et annet mål\n",
                      target.c_str());
         return 1;
     case BackupStatus::TargetExists:
-        std::fprintf(stderr, "vendrox-admin: %s exists; give --force to replace it\n", target.c_str());
+        std::fprintf(stderr, "vendrox-admin: %s finnes; gi --force for å erstatte den\n", target.c_str());
         return 1;
     case BackupStatus::Failed:
         break;
     }
-    std::fprintf(stderr, "vendrox-admin: backup of %s to %s failed: %s\n", source.c_str(), target.c_str(),
+    std::fprintf(stderr, "vendrox-admin: sikkerhetskopien av %s til %s mislyktes: %s\n", source.c_str(), target.c_str(),
                  error.c_str());
     return 1;
 }
+
+} // namespace
+
+const Command kBackupCommand{"backup", "kopier databasen til en fil, også kryptert", true, false, describeBackup,
+                             runBackup};
 
 } // namespace vendrox::admin

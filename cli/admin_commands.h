@@ -5,9 +5,9 @@
 
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "store/settings.h"
+#include "support/command_line.h"
 #include "support/messenger.h"
 
 namespace vendrox::admin {
@@ -17,27 +17,48 @@ struct Context
     std::string databasePath;   // --db FILE, else Vendrox.db in the working folder
     bool databaseGiven = false; // whether --db named it
     Messenger& messenger;
+    bool quiet = false; // -q/--quiet: no line on success
 };
 
-using Arguments = std::vector<std::string>;
+// What a command made and where, as one line on standard output (not with --quiet).
+void reportDone(const Context& context, const std::string& text);
 
 // The database a command works on: the one the program would open (from the settings), or the file --db names.
 // A warning about the settings file goes to the messenger.
 ConnectionSettings commandConnection(const Context& context);
 
-// Exit status: 0 success, 1 failure, 2 usage error.
-int runInit(const Context& context, const Arguments& args);
-int runDemo(const Context& context, const Arguments& args);
-int runUser(const Context& context, const Arguments& args);
-int runExport(const Context& context, const Arguments& args);
-int runImportMdb(const Context& context, const Arguments& args);
-int runBackup(const Context& context, const Arguments& args);
-int runReport(const Context& context, const Arguments& args);
-int runRestore(const Context& context, const Arguments& args);
-int runLog(const Context& context, const Arguments& args);
-int runGrant(const Context& context, const Arguments& args);
+// The database as the next-step line names it: "--db FILE " when a file was named, else nothing.
+std::string databaseArgument(const Context& context);
 
-// A GUI application on the offscreen platform for the commands that draw (report), a core application otherwise.
-std::unique_ptr<QCoreApplication> makeApplication(int& argc, char** argv);
+// A command: its description, arguments and options on its command line, and what it does with them.
+// Exit status: 0 success, 1 failure, 2 usage error.
+struct Command
+{
+    const char* name;    // "init", or "user add" for a command of a group
+    const char* summary; // one line in vendrox-admin --help
+    bool usesDatabase;   // takes --db, also after the command's name
+    bool draws;          // needs a graphics application (offscreen)
+    void (*describe)(CommandLine& line);
+    int (*run)(const Context& context, const CommandLine& line);
+};
+
+extern const Command kInitCommand;
+extern const Command kDemoCommand;
+extern const Command kUserAddCommand;
+extern const Command kUserPasswdCommand;
+extern const Command kUserRemoveCommand;
+extern const Command kUserListCommand;
+extern const Command kExportCommand;
+extern const Command kImportMdbCommand;
+extern const Command kReportCommand;
+extern const Command kBackupCommand;
+extern const Command kRestoreCommand;
+extern const Command kLogCommand;
+extern const Command kGrantCommand;
+
+// A graphics application on the offscreen platform for the commands that draw (report), a core application
+// otherwise. Qt's notes about the platform (no XDG_RUNTIME_DIR under cron or ssh, fonts) are kept off standard
+// error.
+std::unique_ptr<QCoreApplication> makeApplication(int& argc, char** argv, bool draws);
 
 } // namespace vendrox::admin

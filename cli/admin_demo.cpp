@@ -1,30 +1,101 @@
-#include <cstdio>
+// vendrox-admin demo [--demo-user] [FILE]: a new database with synthetic demo norms, for trying the program.
+#include <filesystem>
+#include <system_error>
 
 #include "cli/admin_commands.h"
+#include "store/access_log.h"
+#include "store/database.h"
 #include "store/demo_norms.h"
+#include "store/schema.h"
+#include "store/users.h"
 
 namespace vendrox::admin {
 
-// A new database with every table and the synthetic demo norms. Never touches a file that exists.
-int runDemo(const Context& context, const Arguments& args)
+namespace {
+
+const QString kDemoUserOption = QStringLiteral("demo-user");
+
+// The demo user's name and password, known to everyone who reads the README: only ever in a demo database.
+constexpr const char* kDemoUser = "demo";
+
+void describeDemo(CommandLine& line)
 {
-    if (args.size() > 1) {
-        std::fprintf(stderr, "usage: vendrox-admin demo [FILE]\n");
-        return 2;
+    line.setDescription(
+        QStringLiteral("Lager en ny database med syntetiske demonormer (ikke til klinisk bruk), for å prøve\n"
+                       "programmet. Rører aldri en fil som finnes. Uten FIL: databasen --db eller innstillingene\n"
+                       "nevner, også en på en databasetjener."));
+    line.addArgument({QStringLiteral("FIL"), QStringLiteral("den nye SQLite-databasefilen (må ikke finnes)"), false});
+    line.addOption({{kDemoUserOption}, {}, QStringLiteral("legg også til brukeren demo med passordet demo")});
+}
+
+bool addDemoUser(const ConnectionSettings& connection, Messenger& messenger)
+{
+    Database db(messenger);
+    if (!db.OpenDatabase(connection) || !EnsureAccessLog(db))
+        return false;
+    // A known password belongs only beside synthetic norms, never beside patients.
+    if (!hasDemoNorms(db)) {
+        messenger.warn("databasen har ikke demonormer; brukeren demo er ikke lagt til");
+        return false;
     }
-    if (args.size() == 1) {
-        if (!CreateDemoDatabase(args[0], context.messenger))
+    return AddUser(db, kDemoUser, kDemoUser);
+}
+
+// Where the program finds the database: Vendrox.db in its working folder, else through its settings file.
+std::string startHint(const std::string& file)
+{
+    const std::filesystem::path path(file);
+    if (file.empty())
+        return "start vendrox";
+    if (path.filename() == "Vendrox.db") {
+        const std::string folder = path.parent_path().empty() ? "." : path.parent_path().string();
+        return "start vendrox i mappen " + folder;
+    }
+    return "start vendrox der det finner " + file + " (som Vendrox.db i arbeidsmappen eller gjennom " +
+           settingsFilePath() + ")";
+}
+
+int runDemo(const Context& context, const CommandLine& line)
+{
+    const std::string file = line.argument(0).toStdString();
+    ConnectionSettings connection;
+    std::string where;
+    std::string next;
+    if (!file.empty()) {
+        if (!CreateDemoDatabase(file, context.messenger))
             return 1;
-        std::printf("vendrox-admin: created %s with synthetic demo norms (not for clinical use)\n", args[0].c_str());
-        return 0;
+        connection = ConnectionSettings::forSqliteFile(file);
+        where = file;
+        next = "--db " + file + " ";
+    } else {
+        // Without FILE: the settings' database, a server one included.
+        connection = commandConnection(context);
+        if (!CreateDemoDatabase(connection, context.messenger))
+            return 1;
+        where = Database::describeConnection(connection);
+        next = databaseArgument(context);
     }
-    // Without FILE: the settings' database, a server one included.
-    const ConnectionSettings connection = commandConnection(context);
-    if (!CreateDemoDatabase(connection, context.messenger))
+    const bool demoUser = line.isSet(kDemoUserOption);
+    if (demoUser && !addDemoUser(connection, context.messenger)) {
+        // A new file is taken back whole; a server's tables stay, and the user can be added later.
+        if (!file.empty()) {
+            std::error_code ignored;
+            std::filesystem::remove(file, ignored);
+            context.messenger.warn(file + " er fjernet igjen");
+        }
         return 1;
-    std::printf("vendrox-admin: filled %s with synthetic demo norms (not for clinical use)\n",
-                Database::describeConnection(connection).c_str());
+    }
+    reportDone(context, "laget " + where + " med syntetiske demonormer (ikke til klinisk bruk)" +
+                            (demoUser ? ", med brukeren demo (passord demo)" : ""));
+    if (demoUser)
+        reportDone(context, "Neste steg: " + startHint(file) + ", og logg på som demo med passordet demo");
+    else
+        reportDone(context, "Neste steg: vendrox-admin " + next + "user add NAVN");
     return 0;
 }
+
+} // namespace
+
+const Command kDemoCommand{"demo", "lag en ny database med syntetiske demonormer", true, false, describeDemo, runDemo};
 
 } // namespace vendrox::admin

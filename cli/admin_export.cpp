@@ -18,16 +18,24 @@ namespace vendrox::admin {
 
 namespace {
 
-void usage(FILE* out)
+const QString kEntriesOption = QStringLiteral("entries");
+const QString kUtf8Option = QStringLiteral("utf8");
+
+void describeExport(CommandLine& line)
 {
-    std::fprintf(out, "usage: vendrox-admin [--db FILE] export [--entries LIST] [--utf8] FILE\n\n"
-                      "Writes every stored test that has raw scores to FILE as the program's data export does:\n"
-                      "tab-separated, code page 1252 with CRLF (UTF-8 with LF with --utf8), readable by its owner\n"
-                      "only. FILE is replaced only when the export is complete. Without --db the database is the\n"
-                      "program's (its settings, else Vendrox.db in the working folder).\n\n"
-                      "LIST: entry numbers and ranges, for example 0-13,19 (default: all twenty):\n");
+    line.setDescription(
+        QStringLiteral("Skriver alle lagrede tester som har råskårer til FIL slik programmets dataeksport gjør:\n"
+                       "tabulatordelt, tegnsett 1252 med CRLF (UTF-8 med LF med --utf8), lesbar bare for eieren.\n"
+                       "FIL erstattes først når eksporten er hel."));
+    line.addArgument({QStringLiteral("FIL"), QStringLiteral("filen som skrives")});
+    line.addOption({{kEntriesOption},
+                    QStringLiteral("LISTE"),
+                    QStringLiteral("oppføringsnumre og områder, for eksempel 0-13,19 (standard: alle)")});
+    line.addOption({{kUtf8Option}, {}, QStringLiteral("UTF-8 med LF i stedet for tegnsett 1252 med CRLF")});
+    QString entries;
     for (int entry = 0; entry < kExportEntryCount; ++entry)
-        std::fprintf(out, "  %2d  %s\n", entry, kExportEntryTexts[entry]);
+        entries += QStringLiteral("  %1  %2\n").arg(entry, 2).arg(QString::fromUtf8(kExportEntryTexts[entry]));
+    line.addHelpSection(QStringLiteral("oppføringer i LISTE"), entries);
 }
 
 bool parseNumber(std::string_view text, int& value)
@@ -113,44 +121,18 @@ private:
     };
 };
 
-} // namespace
-
-int runExport(const Context& context, const Arguments& args)
+int runExport(const Context& context, const CommandLine& line)
 {
     DataExportOptions options;
     options.selection = allExportEntries();
-    std::string path;
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        if (arg == "--help") {
-            usage(stdout);
-            return 0;
-        } else if (arg == "--utf8") {
-            options.encoding = ExportEncoding::Utf8Lf;
-        } else if (arg == "--entries") {
-            if (i + 1 >= args.size() || !parseEntries(args[i + 1], options.selection)) {
-                std::fprintf(stderr,
-                             "vendrox-admin: --entries takes entry numbers 0 to %d and ranges, for "
-                             "example 0-13,19\n",
-                             kExportEntryCount - 1);
-                return 2;
-            }
-            ++i;
-        } else if (arg.size() > 1 && arg[0] == '-') {
-            std::fprintf(stderr, "vendrox-admin: unknown export option '%s'\n", arg.c_str());
-            usage(stderr);
-            return 2;
-        } else if (!path.empty()) {
-            std::fprintf(stderr, "vendrox-admin: export writes one FILE\n");
-            return 2;
-        } else {
-            path = arg;
-        }
+    if (line.isSet(kUtf8Option))
+        options.encoding = ExportEncoding::Utf8Lf;
+    if (line.isSet(kEntriesOption) && !parseEntries(line.value(kEntriesOption).toStdString(), options.selection)) {
+        return line.usageError(QStringLiteral("--entries tar oppføringsnumre fra 0 til %1 og områder, for eksempel "
+                                              "0-13,19")
+                                   .arg(kExportEntryCount - 1));
     }
-    if (path.empty() || path == "-") {
-        usage(stderr);
-        return 2;
-    }
+    const std::string path = line.argument(0).toStdString();
 
     const ConnectionSettings connection = commandConnection(context);
     Database db(context.messenger);
@@ -164,15 +146,20 @@ int runExport(const Context& context, const Arguments& args)
     }
     if (result.status != DataExportStatus::Written) {
         if (result.status == DataExportStatus::FileError)
-            std::fprintf(stderr, "vendrox-admin: cannot write %s: %s\n", path.c_str(), result.fileError.c_str());
+            std::fprintf(stderr, "vendrox-admin: kan ikke skrive %s: %s\n", path.c_str(), result.fileError.c_str());
         else
             context.messenger.warn(dataExportFailureText(result));
         return 1;
     }
     if (const std::string summary = scoringSummaryText(result.scoringNotes); !summary.empty())
         context.messenger.warn(summary);
-    std::printf("vendrox-admin: exported %d tests to %s\n", result.tests, path.c_str());
+    reportDone(context, "eksporterte " + std::to_string(result.tests) + " tester til " + path);
     return 0;
 }
+
+} // namespace
+
+const Command kExportCommand{
+    "export", "skriv alle lagrede tester til en tabulatordelt fil", true, false, describeExport, runExport};
 
 } // namespace vendrox::admin

@@ -7,27 +7,37 @@
 
 namespace vendrox::admin {
 
-int runGrant(const Context& context, const Arguments& args)
+namespace {
+
+void describeGrant(CommandLine& line)
 {
-    if (args.size() != 1 || args[0].starts_with("-")) {
-        std::fprintf(stderr, "bruk: vendrox-admin grant ROLLE\n"
-                             "Gir programmets rolle på serveren det programmet og vendrox-score trenger, og ikke mer:\n"
-                             "lese normene, lese og skrive personer og råpoeng, endre passord og bare lese og legge\n"
-                             "til rader i tilgangsloggen. Kjøres som administratorrollen som eier tabellene.\n");
-        return 2;
-    }
+    line.setDescription(
+        QStringLiteral("Gir programmets rolle på serveren det programmet og vendrox-score trenger, og ikke mer:\n"
+                       "lese normene, lese og skrive personer og råpoeng, endre passord og bare lese og legge\n"
+                       "til rader i tilgangsloggen. Kjøres som administratorrollen som eier tabellene."));
+    line.addArgument({QStringLiteral("ROLLE"), QStringLiteral("rollen arbeidsstasjonene kobler seg til som")});
+}
+
+int runGrant(const Context& context, const CommandLine& line)
+{
+    const std::string role = line.argument(0).toStdString();
     Database db(context.messenger);
     Database::OpenOptions options;
     options.verifyTables = false;
     if (!db.OpenDatabase(commandConnection(context), options))
         return 1;
     std::vector<std::string> granted;
-    if (!GrantProgramRole(db, args[0], granted))
+    if (!GrantProgramRole(db, role, granted))
         return 1;
-    std::printf("Rollen %s har fått (og ikke noe mer på programmets tabeller):\n", args[0].c_str());
+    std::printf("Rollen %s har fått (og ikke noe mer på programmets tabeller):\n", role.c_str());
     for (const std::string& line : granted)
         std::printf("  %s\n", line.c_str());
     return 0;
 }
+
+} // namespace
+
+const Command kGrantCommand{
+    "grant", "gi programmets rolle på serveren det den trenger, og ikke mer", true, false, describeGrant, runGrant};
 
 } // namespace vendrox::admin

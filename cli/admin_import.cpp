@@ -9,41 +9,34 @@ namespace vendrox::admin {
 
 namespace {
 
-void usage()
+const QString kDryRunOption = QStringLiteral("dry-run");
+const QString kMdbtoolsOption = QStringLiteral("mdbtools");
+
+void describeImportMdb(CommandLine& line)
 {
-    std::fprintf(stderr, "bruk: vendrox-admin import-mdb [--dry-run] [--mdbtools MAPPE] GAMMEL.mdb [NY.db]\n"
-                         "Leser den gamle filen med mdbtools (pakken mdbtools) og skriver en ny database: NY.db, som\n"
-                         "ikke må finnes, eller uten NY.db databasen innstillingene peker på (også en server), som\n"
-                         "ikke må ha programmets tabeller; alt skrives i én transaksjon. --dry-run leser og\n"
-                         "kontrollerer alt og skriver ingenting. --mdbtools MAPPE kjører mdb-tables, mdb-schema og\n"
-                         "mdb-export fra MAPPE i stedet for fra PATH.\n");
+    line.setDescription(
+        QStringLiteral("Leser en praksis' data fra det gamle programmets Access-database med mdbtools (pakken\n"
+                       "mdbtools) og skriver en ny database: NY.db, som ikke må finnes, eller uten NY.db databasen\n"
+                       "innstillingene peker på (også en server), som ikke må ha programmets tabeller; alt skrives i\n"
+                       "én transaksjon."));
+    line.addArgument({QStringLiteral("GAMMEL.mdb"), QStringLiteral("den gamle Access-databasen")});
+    line.addArgument({QStringLiteral("NY.db"),
+                      QStringLiteral("den nye databasen (må ikke finnes; uten den: innstillingenes database)"), false});
+    line.addOption({{kDryRunOption}, {}, QStringLiteral("les og kontroller alt, men skriv ingenting")});
+    line.addOption({{kMdbtoolsOption},
+                    QStringLiteral("MAPPE"),
+                    QStringLiteral("kjør mdb-tables, mdb-schema og mdb-export fra MAPPE i stedet for fra PATH")});
 }
 
-} // namespace
-
-int runImportMdb(const Context& context, const Arguments& args)
+int runImportMdb(const Context& context, const CommandLine& line)
 {
     MdbImportOptions options;
-    std::vector<std::string> files;
-    for (size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == "--dry-run") {
-            options.dryRun = true;
-        } else if (args[i] == "--mdbtools" && i + 1 < args.size()) {
-            options.toolsFolder = args[++i];
-        } else if (args[i].starts_with("--")) {
-            usage();
-            return 2;
-        } else {
-            files.push_back(args[i]);
-        }
-    }
-    if (files.empty() || files.size() > 2) {
-        usage();
-        return 2;
-    }
-    options.sourcePath = files[0];
-    if (files.size() == 2)
-        options.targetPath = files[1];
+    options.dryRun = line.isSet(kDryRunOption);
+    if (line.isSet(kMdbtoolsOption))
+        options.toolsFolder = line.value(kMdbtoolsOption).toStdString();
+    options.sourcePath = line.argument(0).toStdString();
+    if (!line.argument(1).isEmpty())
+        options.targetPath = line.argument(1).toStdString();
     else
         options.targetDatabase = commandConnection(context);
 
@@ -63,10 +56,16 @@ int runImportMdb(const Context& context, const Arguments& args)
     if (options.dryRun)
         std::printf("Prøvekjøring: alt ble lest og kontrollert, ingenting ble skrevet.\n");
     else
-        std::printf("Importert til %s.\n", options.targetDatabase
-                                                ? Database::describeConnection(*options.targetDatabase).c_str()
-                                                : options.targetPath.c_str());
+        reportDone(context, "importerte " + options.sourcePath + " til " +
+                                (options.targetDatabase ? Database::describeConnection(*options.targetDatabase)
+                                                        : options.targetPath));
     return 0;
 }
+
+} // namespace
+
+const Command kImportMdbCommand{
+    "import-mdb", "hent en praksis' data fra det gamle programmets Access-database", false, false, describeImportMdb,
+    runImportMdb};
 
 } // namespace vendrox::admin

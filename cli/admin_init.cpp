@@ -1,20 +1,43 @@
-#include <cstdio>
-
+// vendrox-admin init [FILE]: a new, empty database with every table.
 #include "cli/admin_commands.h"
+#include "store/database.h"
 #include "store/schema.h"
 
 namespace vendrox::admin {
 
-int runInit(const Context& context, const Arguments& args)
+namespace {
+
+void describeInit(CommandLine& line)
 {
-    if (args.size() > 1) {
-        std::fprintf(stderr, "usage: vendrox-admin init [FILE]\n");
-        return 2;
-    }
-    if (args.size() == 1)
-        return CreateDatabaseFile(args[0], context.messenger) ? 0 : 1;
-    // Without FILE: the settings' database, a server one included.
-    return CreateDatabase(commandConnection(context), context.messenger) ? 0 : 1;
+    line.setDescription(QStringLiteral("Lager en ny, tom database med alle tabellene. Uten FIL: databasen --db eller\n"
+                                       "innstillingene nevner, også en på en databasetjener."));
+    line.addArgument({QStringLiteral("FIL"), QStringLiteral("den nye SQLite-databasefilen (må ikke finnes)"), false});
 }
+
+int runInit(const Context& context, const CommandLine& line)
+{
+    std::string made;
+    std::string next;
+    if (const QString file = line.argument(0); !file.isEmpty()) {
+        made = file.toStdString();
+        if (!CreateDatabaseFile(made, context.messenger))
+            return 1;
+        next = "--db " + made + " ";
+    } else {
+        // Without FILE: the settings' database, a server one included.
+        const ConnectionSettings connection = commandConnection(context);
+        if (!CreateDatabase(connection, context.messenger))
+            return 1;
+        made = Database::describeConnection(connection);
+        next = databaseArgument(context);
+    }
+    reportDone(context, "laget den tomme databasen " + made);
+    reportDone(context, "Neste steg: vendrox-admin " + next + "user add NAVN");
+    return 0;
+}
+
+} // namespace
+
+const Command kInitCommand{"init", "lag en ny, tom database med alle tabellene", true, false, describeInit, runInit};
 
 } // namespace vendrox::admin

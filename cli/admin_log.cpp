@@ -13,15 +13,20 @@ namespace vendrox::admin {
 
 namespace {
 
-int usage()
+const QString kPersonOption = QStringLiteral("person");
+const QString kUserOption = QStringLiteral("user");
+const QString kSinceOption = QStringLiteral("since");
+const QString kUntilOption = QStringLiteral("until");
+
+void describeLog(CommandLine& line)
 {
-    std::fprintf(stderr,
-                 "usage: vendrox-admin [--db FILE] log [--person N] [--user NAME] [--since DATE] [--until DATE]\n"
-                 "Prints the rows of the access log, oldest first, as tab-separated UTF-8 text with a header line:\n"
-                 "time (UTC), user, workstation, action, person number, detail. --person and --user take only\n"
-                 "that person's or user's rows; --since and --until (YYYY-MM-DD, UTC days, both included) limit\n"
-                 "the time.\n");
-    return 2;
+    line.setDescription(
+        QStringLiteral("Skriver radene i tilgangsloggen, eldste først, som tabulatordelt UTF-8-tekst med en\n"
+                       "overskriftslinje: tid (UTC), bruker, arbeidsstasjon, handling, personnummer, detalj."));
+    line.addOption({{kPersonOption}, QStringLiteral("N"), QStringLiteral("bare radene om personnummer N")});
+    line.addOption({{kUserOption}, QStringLiteral("NAVN"), QStringLiteral("bare radene til brukeren NAVN")});
+    line.addOption({{kSinceOption}, QStringLiteral("DATO"), QStringLiteral("fra og med dagen DATO (ÅÅÅÅ-MM-DD, UTC)")});
+    line.addOption({{kUntilOption}, QStringLiteral("DATO"), QStringLiteral("til og med dagen DATO (ÅÅÅÅ-MM-DD, UTC)")});
 }
 
 bool parsePerson(const std::string& text, int32_t& person)
@@ -84,40 +89,23 @@ std::string cell(std::string text)
     return text;
 }
 
-} // namespace
-
-int runLog(const Context& context, const Arguments& args)
+int runLog(const Context& context, const CommandLine& line)
 {
     AccessLogFilter filter;
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& option = args[i];
-        if (option == "--help") {
-            usage();
-            return 0;
-        }
-        if (i + 1 >= args.size())
-            return usage();
-        const std::string& value = args[++i];
+    if (line.isSet(kPersonOption) && !parsePerson(line.value(kPersonOption).toStdString(), filter.person))
+        return line.usageError(QStringLiteral("--person tar et personnummer (1 eller mer)"));
+    if (line.isSet(kUserOption))
+        filter.user = line.value(kUserOption).toStdString();
+    for (const QString& option : {kSinceOption, kUntilOption}) {
+        if (!line.isSet(option))
+            continue;
         int year = 0, month = 0, day = 0;
-        if (option == "--person") {
-            if (!parsePerson(value, filter.person)) {
-                std::fprintf(stderr, "vendrox-admin: --person takes a person number (1 or more)\n");
-                return 2;
-            }
-        } else if (option == "--user") {
-            filter.user = value;
-        } else if (option == "--since" || option == "--until") {
-            if (!parseDay(value, year, month, day)) {
-                std::fprintf(stderr, "vendrox-admin: %s takes a date YYYY-MM-DD\n", option.c_str());
-                return 2;
-            }
-            if (option == "--since")
-                filter.since = dayText(year, month, day);
-            else
-                filter.until = nextDay(year, month, day);
-        } else {
-            return usage();
-        }
+        if (!parseDay(line.value(option).toStdString(), year, month, day))
+            return line.usageError(QStringLiteral("--%1 tar en dato ÅÅÅÅ-MM-DD").arg(option));
+        if (option == kSinceOption)
+            filter.since = dayText(year, month, day);
+        else
+            filter.until = nextDay(year, month, day);
     }
 
     Database db(context.messenger);
@@ -132,5 +120,9 @@ int runLog(const Context& context, const Arguments& args)
     });
     return read && std::fflush(stdout) == 0 ? 0 : 1;
 }
+
+} // namespace
+
+const Command kLogCommand{"log", "skriv tilgangsloggen", true, false, describeLog, runLog};
 
 } // namespace vendrox::admin

@@ -1,59 +1,79 @@
 // vendrox-admin: creates databases and manages what the program itself does not.
-#include <QCoreApplication>
 #include <QDir>
 
 #include <cstdio>
-#include <cstring>
 #include <string>
 
 #include "cli/admin_commands.h"
 #include "store/settings.h"
+#include "support/command_line.h"
 #include "support/process_hardening.h"
 
 namespace {
 
-using vendrox::admin::Arguments;
-using vendrox::admin::Context;
+using vendrox::CommandLine;
+using vendrox::admin::Command;
 
-struct Command
-{
-    const char* name;
-    const char* usage;
-    const char* summary;
-    int (*run)(const Context&, const Arguments&);
+const Command* const kCommands[] = {
+    &vendrox::admin::kInitCommand,       &vendrox::admin::kDemoCommand,       &vendrox::admin::kUserAddCommand,
+    &vendrox::admin::kUserPasswdCommand, &vendrox::admin::kUserRemoveCommand, &vendrox::admin::kUserListCommand,
+    &vendrox::admin::kExportCommand,     &vendrox::admin::kImportMdbCommand,  &vendrox::admin::kReportCommand,
+    &vendrox::admin::kBackupCommand,     &vendrox::admin::kRestoreCommand,    &vendrox::admin::kLogCommand,
+    &vendrox::admin::kGrantCommand,
 };
 
-const Command kCommands[] = {
-    {"init", "init [FILE]", "create an empty database with every table", vendrox::admin::runInit},
-    {"demo", "demo [FILE]", "create a new database with synthetic demo norms", vendrox::admin::runDemo},
-    {"user", "user add|passwd|remove NAME", "add or remove a user, or set a password (user list: list them)",
-     vendrox::admin::runUser},
-    {"export", "export [--entries LIST] FILE", "write every stored test to a tab-separated file (export --help)",
-     vendrox::admin::runExport},
-    {"import-mdb", "import-mdb OLD.mdb [NEW.db]", "bring a practice's data from the old Access database",
-     vendrox::admin::runImportMdb},
-    {"report", "report --id N --pdf FILE", "write a stored test's printed report as PDF", vendrox::admin::runReport},
-    {"backup", "backup TARGET [--encrypt]", "copy the database to TARGET (backup --help)", vendrox::admin::runBackup},
-    {"restore", "restore BACKUP NEW.db", "open an encrypted backup into a new database", vendrox::admin::runRestore},
-    {"log", "log [--person N] [--user U]", "print the access log (log --help)", vendrox::admin::runLog},
-    {"grant", "grant ROLE", "give the program's server role what it needs, and no more", vendrox::admin::runGrant},
-};
+const QString kProgram = QStringLiteral("vendrox-admin");
+const QString kDatabaseOption = QStringLiteral("db");
+const QString kQuietOption = QStringLiteral("quiet");
 
-void printUsage(FILE* out)
+QString firstWord(const Command& command)
 {
-    std::fprintf(out, "usage: vendrox-admin [--db FILE] COMMAND [ARGS]\n\ncommands:\n");
-    for (const Command& c : kCommands)
-        std::fprintf(out, "  %-28s %s\n", c.usage, c.summary);
-    std::fprintf(out,
-                 "\n--db FILE names a SQLite database file. Without it, and for init and demo without FILE, the\n"
-                 "database is the one the settings file %s names (default: Vendrox.db in the\n"
-                 "working folder), as for the program.\n",
-                 vendrox::settingsFilePath().c_str());
+    return QString::fromUtf8(command.name).section(QLatin1Char(' '), 0, 0);
+}
+
+// "  init                 create ..." for every command whose name begins with prefix.
+QString commandListing(const QString& prefix)
+{
+    QString listing;
+    for (const Command* command : kCommands) {
+        const QString name = QString::fromUtf8(command->name);
+        if (name.startsWith(prefix))
+            listing += QStringLiteral("  %1 %2\n")
+                           .arg(name.mid(prefix.size()).leftJustified(23), QString::fromUtf8(command->summary));
+    }
+    return listing;
+}
+
+void addCommonOptions(CommandLine& line, bool database)
+{
+    if (database) {
+        line.addOption({{kDatabaseOption},
+                        QStringLiteral("FIL"),
+                        QStringLiteral("SQLite-databasefilen (ellers databasen innstillingene nevner, eller\n"
+                                       "Vendrox.db i arbeidsmappen)")});
+    }
+    line.addOption({{QStringLiteral("q"), kQuietOption}, {}, QStringLiteral("ingen linje om hva som ble laget")});
+}
+
+// The database and the quiet flag as the options given so far set them (a later --db wins).
+void takeCommonOptions(const CommandLine& line, vendrox::admin::Context& context)
+{
+    if (line.isSet(kDatabaseOption)) {
+        context.databasePath = line.value(kDatabaseOption).toStdString();
+        context.databaseGiven = true;
+    }
+    context.quiet = context.quiet || line.isSet(kQuietOption);
 }
 
 } // namespace
 
 namespace vendrox::admin {
+
+void reportDone(const Context& context, const std::string& text)
+{
+    if (!context.quiet)
+        std::printf("vendrox-admin: %s\n", text.c_str());
+}
 
 ConnectionSettings commandConnection(const Context& context)
 {
@@ -69,49 +89,78 @@ ConnectionSettings commandConnection(const Context& context)
     return connection;
 }
 
+std::string databaseArgument(const Context& context)
+{
+    return context.databaseGiven ? "--db " + context.databasePath + " " : std::string();
+}
+
 } // namespace vendrox::admin
 
 int main(int argc, char** argv)
 {
     vendrox::disableCoreDumps(); // memory holds passwords and person data
-    const auto app = vendrox::admin::makeApplication(argc, argv);
     vendrox::StderrMessenger messenger("vendrox-admin: ");
+    vendrox::admin::Context context{QDir::current().filePath(QStringLiteral("Vendrox.db")).toStdString(), false,
+                                    messenger};
 
-    std::string databasePath = QDir::current().filePath(QStringLiteral("Vendrox.db")).toStdString();
-    bool databaseGiven = false;
-    int i = 1;
-    while (i < argc && std::strncmp(argv[i], "--", 2) == 0) {
-        if (std::strcmp(argv[i], "--db") == 0 && i + 1 < argc) {
-            databasePath = argv[i + 1];
-            databaseGiven = true;
-            i += 2;
-        } else if (std::strcmp(argv[i], "--version") == 0) {
-            std::printf("vendrox-admin %s\n", VENDROX_VERSION);
-            return 0;
-        } else if (std::strcmp(argv[i], "--help") == 0) {
-            printUsage(stdout);
-            return 0;
-        } else {
-            break;
-        }
-    }
-    if (i >= argc) {
-        printUsage(stderr);
-        return 2;
-    }
-    const std::string name = argv[i++];
-    if (name == "help") {
-        printUsage(stdout);
+    CommandLine global(kProgram, QStringLiteral("Lager databaser og styrer det programmet selv ikke gjør: brukere,\n"
+                                                "eksport, rapporter som PDF, sikkerhetskopier og tilgangsloggen.\n"
+                                                "«vendrox-admin KOMMANDO --help» forklarer en kommando.\n\n"
+                                                "Uten --db er databasen den innstillingsfilen %1 nevner\n"
+                                                "(ellers Vendrox.db i arbeidsmappen), som for programmet.")
+                                     .arg(QString::fromStdString(vendrox::settingsFilePath())));
+    addCommonOptions(global, true);
+    global.setVersion(vendrox::versionText(kProgram));
+    global.setCommands(commandListing(QString()));
+    if (const auto stop = global.parse(vendrox::commandLineWords(argc, argv)))
+        return *stop;
+    takeCommonOptions(global, context);
+    QStringList words = global.positional();
+    QString name = words.takeFirst();
+    if (name == QLatin1String("help")) {
+        vendrox::writeText(stdout, global.helpText());
         return 0;
     }
-    Arguments args(argv + i, argv + argc);
-    for (const Command& c : kCommands) {
-        if (name == c.name) {
-            Context context{databasePath, databaseGiven, messenger};
-            return c.run(context, args);
+
+    // A group of commands ("user add", "user list") takes the command's second word after its own options.
+    bool known = false;
+    bool group = false;
+    for (const Command* command : kCommands) {
+        if (firstWord(*command) == name) {
+            known = true;
+            group = group || QString::fromUtf8(command->name).contains(QLatin1Char(' '));
         }
     }
-    std::fprintf(stderr, "vendrox-admin: unknown command '%s'\n", name.c_str());
-    printUsage(stderr);
-    return 2;
+    if (!known)
+        return global.usageError(QStringLiteral("ukjent kommando «%1»").arg(name));
+    if (group) {
+        CommandLine groupLine(kProgram + QLatin1Char(' ') + name, {});
+        addCommonOptions(groupLine, true);
+        groupLine.setCommands(commandListing(name + QLatin1Char(' ')));
+        if (const auto stop = groupLine.parse(words))
+            return *stop;
+        takeCommonOptions(groupLine, context);
+        words = groupLine.positional();
+        const QString second = words.takeFirst();
+        name += QLatin1Char(' ') + second;
+        bool found = false;
+        for (const Command* command : kCommands)
+            found = found || QString::fromUtf8(command->name) == name;
+        if (!found)
+            return groupLine.usageError(QStringLiteral("ukjent kommando «%1»").arg(second));
+    }
+
+    for (const Command* command : kCommands) {
+        if (QString::fromUtf8(command->name) != name)
+            continue;
+        CommandLine line(kProgram + QLatin1Char(' ') + name, {});
+        addCommonOptions(line, command->usesDatabase);
+        command->describe(line);
+        if (const auto stop = line.parse(words))
+            return *stop;
+        takeCommonOptions(line, context);
+        const auto app = vendrox::admin::makeApplication(argc, argv, command->draws);
+        return command->run(context, line);
+    }
+    return global.usageError(QStringLiteral("ukjent kommando «%1»").arg(name));
 }

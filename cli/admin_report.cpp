@@ -31,8 +31,6 @@ namespace vendrox::admin {
 
 namespace {
 
-constexpr const char* kReportCommand = "report";
-
 struct ReportArguments
 {
     std::optional<int32_t> id;
@@ -87,73 +85,62 @@ struct OptionSpec
 };
 
 const OptionSpec kOptions[] = {
-    {"--id", "N", "the person number of the stored test (required)",
+    {"id", "N", "personnummeret til den lagrede testen (påkrevd)",
      [](ReportArguments& a, const char* v) { return parseId(v, a.id); }},
-    {"--pdf", "FILE", "the PDF file to write (required); written whole or not at all, readable by its owner only",
+    {"pdf", "FIL", "PDF-filen som skrives (påkrevd); skrives hel eller ikke i det hele tatt,\nlesbar bare for eieren",
      [](ReportArguments& a, const char* v) {
          a.pdfPath = v;
          return !a.pdfPath.empty();
      }},
-    {"--group", "KEY", "norm group \"Ålder 16-17\" ... \"Ålder 85-89\" or \"Referensgrupp\" (default: own age group)",
+    {"group", "NØKKEL",
+     "normgruppen \"Ålder 16-17\" ... \"Ålder 85-89\" eller \"Referensgrupp\"\n(standard: "
+     "personens egen aldersgruppe)",
      [](ReportArguments& a, const char* v) {
          a.groupKey = v;
          return isNormGroupKey(v);
      }},
-    {"--confidence", "90|95", "confidence level of the intervals (default 95)",
+    {"confidence", "90|95", "konfidensnivået til intervallene (standard 95)",
      [](ReportArguments& a, const char* v) { return choose(kConfidences, v, a.options.confidenceLevel); }},
-    {"--iq", "FSIQ|VIQ|UIQ", "the IQ set against memory (default FSIQ)",
+    {"iq", "FSIQ|VIQ|UIQ", "IQ-en som hukommelsen settes opp mot (standard FSIQ)",
      [](ReportArguments& a, const char* v) { return choose(kIqKinds, v, a.options.discrepancy.iqKind); }},
-    {"--method", "predicted|simple", "the ability-memory method (default predicted)",
+    {"method", "predicted|simple", "metoden for evne mot hukommelse (standard predicted)",
      [](ReportArguments& a, const char* v) { return choose(kMethods, v, a.options.discrepancy.method); }},
-    {"--significance", "own|whole", "critical values of the own age group or the whole sample (default own)",
+    {"significance", "own|whole", "kritiske verdier fra egen aldersgruppe eller hele utvalget (standard own)",
      [](ReportArguments& a, const char* v) {
          return choose(kSignificances, v, a.options.discrepancy.significanceGroup);
      }},
-    {"--grayscale", nullptr, "draw the graphs in black, for a printer without colours",
+    {"grayscale", nullptr, "tegn grafene i svart, for en skriver uten farger",
      [](ReportArguments& a, const char*) { return a.options.monochrome = true; }},
 };
 
-void printReportUsage(FILE* out)
+void describeReport(CommandLine& line)
 {
-    std::fprintf(out, "usage: vendrox-admin [--db FILE] report --id N --pdf FILE [OPTIONS]\n\n"
-                      "Writes the stored test N as the eight-sheet printed report.\n\noptions:\n");
+    line.setDescription(
+        QStringLiteral("Skriver den lagrede testen N som den åtte sider lange utskrevne rapporten i en\n"
+                       "PDF-fil. Trenger ingen skjerm."));
     for (const OptionSpec& option : kOptions) {
-        std::string name = option.name;
-        if (option.valueName)
-            name += std::string(" ") + option.valueName;
-        std::fprintf(out, "  %-25s %s\n", name.c_str(), option.help);
+        line.addOption({{QString::fromLatin1(option.name)},
+                        option.valueName ? QString::fromUtf8(option.valueName) : QString(),
+                        QString::fromUtf8(option.help)});
     }
 }
 
 // false on a usage error (already reported).
-bool parseReportArguments(const Arguments& args, ReportArguments& parsed)
+bool parseReportArguments(const CommandLine& line, ReportArguments& parsed)
 {
-    for (size_t i = 0; i < args.size(); ++i) {
-        const OptionSpec* found = nullptr;
-        for (const OptionSpec& option : kOptions) {
-            if (args[i] == option.name)
-                found = &option;
-        }
-        if (!found) {
-            std::fprintf(stderr, "vendrox-admin report: unknown argument '%s'\n", args[i].c_str());
-            return false;
-        }
-        const char* value = nullptr;
-        if (found->valueName) {
-            if (i + 1 >= args.size()) {
-                std::fprintf(stderr, "vendrox-admin report: %s needs a value (%s)\n", found->name, found->valueName);
-                return false;
-            }
-            value = args[++i].c_str();
-        }
-        if (!found->apply(parsed, value)) {
-            std::fprintf(stderr, "vendrox-admin report: %s: '%s' is not one of %s\n", found->name, value,
-                         found->valueName);
+    for (const OptionSpec& option : kOptions) {
+        const QString name = QString::fromLatin1(option.name);
+        if (!line.isSet(name))
+            continue;
+        const std::string value = line.value(name).toStdString();
+        if (!option.apply(parsed, value.c_str())) {
+            line.usageError(QStringLiteral("--%1: «%2» er ikke en av %3")
+                                .arg(name, QString::fromStdString(value), QString::fromUtf8(option.valueName)));
             return false;
         }
     }
     if (!parsed.id || parsed.pdfPath.empty()) {
-        std::fprintf(stderr, "vendrox-admin report: --id and --pdf are required\n");
+        line.usageError(QStringLiteral("--id og --pdf må være med"));
         return false;
     }
     return true;
@@ -172,15 +159,28 @@ void ensureReportFonts()
     }
 }
 
+// Qt's notes about the platform it draws on are no news to the user of a tool: no XDG_RUNTIME_DIR (under cron or
+// ssh) and the font database's remarks. Everything else goes on to standard error as Qt would write it.
+QtMessageHandler g_qtHandler = nullptr;
+
+void quietPlatformNotes(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (type != QtCriticalMsg && type != QtFatalMsg &&
+        (message.startsWith(QLatin1String("QStandardPaths: ")) ||
+         (context.category && std::strncmp(context.category, "qt.qpa.fonts", 12) == 0)))
+        return;
+    if (g_qtHandler)
+        g_qtHandler(type, context, message);
+    else
+        std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
+}
+
 } // namespace
 
-std::unique_ptr<QCoreApplication> makeApplication(int& argc, char** argv)
+std::unique_ptr<QCoreApplication> makeApplication(int& argc, char** argv, bool draws)
 {
-    // The command is the first argument that is not a global option.
-    int i = 1;
-    while (i < argc && std::strncmp(argv[i], "--", 2) == 0)
-        i += std::strcmp(argv[i], "--db") == 0 ? 2 : 1;
-    if (i >= argc || std::strcmp(argv[i], kReportCommand) != 0)
+    g_qtHandler = qInstallMessageHandler(quietPlatformNotes);
+    if (!draws)
         return std::make_unique<QCoreApplication>(argc, argv);
 
     // Drawing needs a GUI application; the offscreen platform needs no display. The arguments handed to Qt
@@ -197,19 +197,15 @@ std::unique_ptr<QCoreApplication> makeApplication(int& argc, char** argv)
     return std::make_unique<QGuiApplication>(qtArgc, qtArgs.data());
 }
 
-int runReport(const Context& context, const Arguments& args)
+namespace {
+
+int runReport(const Context& context, const CommandLine& line)
 {
-    if (args.size() == 1 && args[0] == "--help") {
-        printReportUsage(stdout);
-        return 0;
-    }
     ReportArguments parsed;
-    if (!parseReportArguments(args, parsed)) {
-        printReportUsage(stderr);
-        return 2;
-    }
+    if (!parseReportArguments(line, parsed))
+        return kExitUsage;
     if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
-        std::fprintf(stderr, "vendrox-admin report: no graphics application\n");
+        std::fprintf(stderr, "vendrox-admin report: ingen grafisk applikasjon\n");
         return 1;
     }
     ensureReportFonts();
@@ -249,7 +245,12 @@ int runReport(const Context& context, const Arguments& args)
         context.messenger.warn(loadString(StrPdfNotWritten).arg(path, error).toStdString());
         return 1;
     }
+    reportDone(context, "skrev rapporten for person " + std::to_string(*parsed.id) + " til " + parsed.pdfPath);
     return 0;
 }
+
+} // namespace
+
+const Command kReportCommand{"report", "skriv en lagret tests rapport som PDF", true, true, describeReport, runReport};
 
 } // namespace vendrox::admin

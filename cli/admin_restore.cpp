@@ -12,41 +12,31 @@ namespace vendrox::admin {
 
 namespace {
 
-int usage()
+const QString kPassphraseStdinOption = QStringLiteral("passphrase-stdin");
+
+void describeRestore(CommandLine& line)
 {
-    std::fprintf(stderr, "usage: vendrox-admin restore BACKUP NEW.db [--passphrase-stdin]\n"
-                         "Opens the encrypted backup BACKUP (made by backup --encrypt) and writes the database it\n"
-                         "holds to NEW.db, which must not exist. The passphrase is asked on the terminal (not shown)\n"
-                         "or read as one line from standard input with --passphrase-stdin. Nothing is written\n"
-                         "unless the whole backup opens and its database passes the integrity check.\n");
-    return 2;
+    line.setDescription(
+        QStringLiteral("Åpner den krypterte sikkerhetskopien (laget med backup --encrypt) og skriver databasen\n"
+                       "den holder til NY.db. Passordfrasen spørres om på terminalen (vises ikke). Ingenting skrives\n"
+                       "uten at hele kopien åpnes og databasen består integritetssjekken."));
+    line.addArgument({QStringLiteral("KOPI"), QStringLiteral("den krypterte sikkerhetskopien")});
+    line.addArgument({QStringLiteral("NY.db"), QStringLiteral("den nye databasen (må ikke finnes)")});
+    line.addOption({{kPassphraseStdinOption}, {}, QStringLiteral("les passordfrasen som én linje fra standard inn")});
 }
 
-} // namespace
-
-int runRestore(const Context&, const Arguments& args)
+int runRestore(const Context& context, const CommandLine& line)
 {
-    std::vector<std::string> paths;
-    bool passphraseStdin = false;
-    for (const std::string& arg : args) {
-        if (arg == "--passphrase-stdin")
-            passphraseStdin = true;
-        else if (arg.starts_with("-"))
-            return usage();
-        else
-            paths.push_back(arg);
-    }
-    if (paths.size() != 2)
-        return usage();
-    const std::string& backup = paths[0];
-    const std::string& target = paths[1];
+    const bool passphraseStdin = line.isSet(kPassphraseStdinOption);
+    const std::string backup = line.argument(0).toStdString();
+    const std::string target = line.argument(1).toStdString();
     // Told before the passphrase is asked for.
     if (access(target.c_str(), F_OK) == 0) {
-        std::fprintf(stderr, "vendrox-admin: %s exists; restore writes a new database only\n", target.c_str());
+        std::fprintf(stderr, "vendrox-admin: %s finnes; restore skriver bare en ny database\n", target.c_str());
         return 1;
     }
     if (!isEncryptedBackup(backup) && access(backup.c_str(), R_OK) == 0) {
-        std::fprintf(stderr, "vendrox-admin: %s is not an encrypted backup of Vendrox\n", backup.c_str());
+        std::fprintf(stderr, "vendrox-admin: %s er ikke en kryptert sikkerhetskopi fra Vendrox\n", backup.c_str());
         return 1;
     }
 
@@ -55,46 +45,51 @@ int runRestore(const Context&, const Arguments& args)
     WipeOnExit wipePassphrase(passphrase);
     if (passphraseStdin) {
         if (!readSecretLine(passphrase)) {
-            std::fprintf(stderr, "vendrox-admin: no passphrase on standard input\n");
+            std::fprintf(stderr, "vendrox-admin: fant ingen passordfrase på standard inn\n");
             return 1;
         }
     } else if (!isatty(STDIN_FILENO)) {
-        std::fprintf(stderr, "vendrox-admin: standard input is not a terminal; use --passphrase-stdin\n");
+        std::fprintf(stderr, "vendrox-admin: standard inn er ikke en terminal; bruk --passphrase-stdin\n");
         return 1;
-    } else if (!readHidden("Passphrase: ", passphrase)) {
-        std::fprintf(stderr, "vendrox-admin: no passphrase read\n");
+    } else if (!readHidden("Passordfrase: ", passphrase)) {
+        std::fprintf(stderr, "vendrox-admin: ingen passordfrase lest\n");
         return 1;
     }
 
     std::string error;
     switch (restoreEncryptedBackup(backup, target, passphrase, error)) {
     case RestoreStatus::Done:
-        std::printf("vendrox-admin: restored %s to %s\n", backup.c_str(), target.c_str());
+        reportDone(context, "åpnet " + backup + " til den nye databasen " + target);
         return 0;
     case RestoreStatus::TargetExists:
-        std::fprintf(stderr, "vendrox-admin: %s exists; restore writes a new database only\n", target.c_str());
+        std::fprintf(stderr, "vendrox-admin: %s finnes; restore skriver bare en ny database\n", target.c_str());
         return 1;
     case RestoreStatus::NotABackup:
-        std::fprintf(stderr, "vendrox-admin: %s is not an encrypted backup of Vendrox\n", backup.c_str());
+        std::fprintf(stderr, "vendrox-admin: %s er ikke en kryptert sikkerhetskopi fra Vendrox\n", backup.c_str());
         return 1;
     case RestoreStatus::NewerVersion:
-        std::fprintf(stderr, "vendrox-admin: %s was written by a newer version of Vendrox\n", backup.c_str());
+        std::fprintf(stderr, "vendrox-admin: %s ble skrevet av en nyere versjon av Vendrox\n", backup.c_str());
         return 1;
     case RestoreStatus::WrongPassphrase:
-        std::fprintf(stderr, "vendrox-admin: the passphrase does not open %s; nothing was written\n", backup.c_str());
+        std::fprintf(stderr, "vendrox-admin: passordfrasen åpner ikke %s; ingenting ble skrevet\n", backup.c_str());
         return 1;
     case RestoreStatus::Damaged:
         std::fprintf(stderr,
-                     "vendrox-admin: %s is damaged, incomplete or was changed after it was written; nothing was "
-                     "written\n",
+                     "vendrox-admin: %s er skadet, ufullstendig eller endret etter at den ble skrevet; ingenting "
+                     "ble skrevet\n",
                      backup.c_str());
         return 1;
     case RestoreStatus::Failed:
         break;
     }
-    std::fprintf(stderr, "vendrox-admin: restore of %s to %s failed: %s\n", backup.c_str(), target.c_str(),
+    std::fprintf(stderr, "vendrox-admin: gjenopprettingen av %s til %s mislyktes: %s\n", backup.c_str(), target.c_str(),
                  error.c_str());
     return 1;
 }
+
+} // namespace
+
+const Command kRestoreCommand{
+    "restore", "åpne en kryptert sikkerhetskopi i en ny database", false, false, describeRestore, runRestore};
 
 } // namespace vendrox::admin

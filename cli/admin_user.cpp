@@ -29,20 +29,6 @@ namespace {
 constexpr int kMinChars = 3;
 constexpr int kMaxChars = 10;
 
-void usage()
-{
-    std::fprintf(stderr, "usage: vendrox-admin [--db FILE] user add NAME [--password-stdin] [--demo-database-only]\n"
-                         "       vendrox-admin [--db FILE] user passwd NAME [--password-stdin]\n"
-                         "       vendrox-admin [--db FILE] user remove NAME\n"
-                         "       vendrox-admin [--db FILE] user list\n"
-                         "Passwords are asked on the terminal (twice, not shown) or read as one line from standard\n"
-                         "input with --password-stdin; never give them on the command line.\n"
-                         "Adding and removing users, and setting a password without the old one, is for the\n"
-                         "administrator role on a server (the owner of the tables) or the owner of a SQLite file; any\n"
-                         "other user passwd asks for the old password first (with --password-stdin: the old password\n"
-                         "on the first line, the new one on the second).\n");
-}
-
 int characters(const std::string& text)
 {
     return static_cast<int>(QString::fromUtf8(text).size());
@@ -60,30 +46,30 @@ bool readNewPassword(bool fromStdin, std::string& password)
     password.reserve(256); // so that reading a line does not leave copies behind in freed buffers
     if (fromStdin) {
         if (!readSecretLine(password)) {
-            std::fprintf(stderr, "vendrox-admin: no password on standard input\n");
+            std::fprintf(stderr, "vendrox-admin: fant ikke noe passord på standard inn\n");
             return false;
         }
     } else {
         if (!isatty(STDIN_FILENO)) {
-            std::fprintf(stderr, "vendrox-admin: standard input is not a terminal; use --password-stdin\n");
+            std::fprintf(stderr, "vendrox-admin: standard inn er ikke en terminal; bruk --password-stdin\n");
             return false;
         }
         std::string again;
         WipeOnExit wipeAgain(again);
-        bool read = readHidden("Password: ", password) && readHidden("Repeat password: ", again);
+        bool read = readHidden("Passord: ", password) && readHidden("Gjenta passordet: ", again);
         bool same = read && password == again;
         if (!read) {
-            std::fprintf(stderr, "vendrox-admin: no password read\n");
+            std::fprintf(stderr, "vendrox-admin: ingen passord lest\n");
             return false;
         }
         if (!same) {
-            std::fprintf(stderr, "vendrox-admin: the two passwords differ\n");
+            std::fprintf(stderr, "vendrox-admin: de to passordene er ikke like\n");
             return false;
         }
     }
     const int length = characters(password);
     if (length < kMinChars || length > kMaxChars || hasControlCharacter(password)) {
-        std::fprintf(stderr, "vendrox-admin: a password has %d to %d characters and no control characters\n", kMinChars,
+        std::fprintf(stderr, "vendrox-admin: et passord har %d til %d tegn og ingen kontrolltegn\n", kMinChars,
                      kMaxChars);
         return false;
     }
@@ -94,8 +80,8 @@ bool validName(const std::string& name)
 {
     const int length = characters(name);
     if (length < kMinChars || length > kMaxChars || hasControlCharacter(name)) {
-        std::fprintf(stderr, "vendrox-admin: a user name has %d to %d characters and no control characters\n",
-                     kMinChars, kMaxChars);
+        std::fprintf(stderr, "vendrox-admin: et brukernavn har %d til %d tegn og ingen kontrolltegn\n", kMinChars,
+                     kMaxChars);
         return false;
     }
     return true;
@@ -103,6 +89,7 @@ bool validName(const std::string& name)
 
 struct Request
 {
+    const Context* context = nullptr;
     std::string name;
     bool passwordStdin = false;
     bool demoDatabaseOnly = false; // --demo-database-only: refuse a database without demo norms
@@ -173,13 +160,13 @@ int addUser(Database& db, const Request& request)
     // A known password (the demo user's) belongs only in a database of synthetic norms, never beside patients.
     if (request.demoDatabaseOnly && !hasDemoNorms(db)) {
         std::fprintf(stderr,
-                     "vendrox-admin: the database records no demo norms; user %s is not added "
+                     "vendrox-admin: databasen har ikke demonormer; brukeren %s er ikke lagt til "
                      "(--demo-database-only)\n",
                      request.name.c_str());
         return 1;
     }
     if (UserExists(db, request.name)) {
-        std::fprintf(stderr, "vendrox-admin: user %s exists already\n", request.name.c_str());
+        std::fprintf(stderr, "vendrox-admin: brukeren %s finnes fra før\n", request.name.c_str());
         return 1;
     }
     std::string password;
@@ -189,7 +176,7 @@ int addUser(Database& db, const Request& request)
     const bool added = AddUser(db, request.name, password);
     if (!added)
         return 1;
-    std::printf("vendrox-admin: added user %s\n", request.name.c_str());
+    reportDone(*request.context, "la til brukeren " + request.name);
     return 0;
 }
 
@@ -198,7 +185,7 @@ int changePassword(Database& db, const Request& request)
     bool databaseError = false;
     if (!UserExists(db, request.name, &databaseError)) {
         if (!databaseError)
-            std::fprintf(stderr, "vendrox-admin: no user %s\n", request.name.c_str());
+            std::fprintf(stderr, "vendrox-admin: finner ingen bruker %s\n", request.name.c_str());
         return 1;
     }
     // Without the administrator's rights the old password is needed first, checked as the logon dialog checks it
@@ -229,7 +216,7 @@ int changePassword(Database& db, const Request& request)
     const bool changed = ChangeUserPassword(db, request.name, password, logged) == 1;
     if (!changed)
         return 1;
-    std::printf("vendrox-admin: changed the password of %s\n", request.name.c_str());
+    reportDone(*request.context, "endret passordet til " + request.name);
     return 0;
 }
 
@@ -241,7 +228,7 @@ int removeUser(Database& db, const Request& request)
     }
     if (!RemoveUser(db, request.name))
         return 1;
-    std::printf("vendrox-admin: removed user %s\n", request.name.c_str());
+    reportDone(*request.context, "fjernet brukeren " + request.name);
     return 0;
 }
 
@@ -255,62 +242,63 @@ int listUsers(Database& db, const Request&)
     return 0;
 }
 
-struct Subcommand
+const QString kPasswordStdin = QStringLiteral("password-stdin");
+const QString kDemoDatabaseOnly = QStringLiteral("demo-database-only");
+
+void describeName(CommandLine& line)
 {
-    const char* name;
-    bool takesName;
-    bool takesPassword;
-    int (*run)(Database&, const Request&);
-};
+    line.addArgument(
+        {QStringLiteral("NAVN"), QStringLiteral("brukernavnet (%1 til %2 tegn)").arg(kMinChars).arg(kMaxChars)});
+}
 
-const Subcommand kSubcommands[] = {
-    {"add", true, true, addUser},
-    {"passwd", true, true, changePassword},
-    {"remove", true, false, removeUser},
-    {"list", false, false, listUsers},
-};
-
-} // namespace
-
-int runUser(const Context& context, const Arguments& args)
+void describePassword(CommandLine& line)
 {
-    if (args.empty()) {
-        usage();
-        return 2;
-    }
-    const Subcommand* command = nullptr;
-    for (const Subcommand& s : kSubcommands)
-        if (args[0] == s.name)
-            command = &s;
-    if (!command) {
-        usage();
-        return 2;
-    }
+    line.addOption({{kPasswordStdin}, {}, QStringLiteral("les passordet som én linje fra standard inn")});
+}
 
+void describeAdd(CommandLine& line)
+{
+    line.setDescription(
+        QStringLiteral("Legger til en bruker som kan logge på programmet. Passordet spørres om to ganger på\n"
+                       "terminalen (vises ikke), eller leses som én linje fra standard inn med --password-stdin;\n"
+                       "gi det aldri på kommandolinjen."));
+    describeName(line);
+    describePassword(line);
+    line.addOption({{kDemoDatabaseOnly}, {}, QStringLiteral("avvis en database uten demonormer")});
+}
+
+void describePasswd(CommandLine& line)
+{
+    line.setDescription(
+        QStringLiteral("Setter et nytt passord for brukeren, spurt om to ganger på terminalen eller lest fra\n"
+                       "standard inn med --password-stdin. Uten administratorens rettigheter spørres det først\n"
+                       "om det gamle passordet (med --password-stdin: det gamle på første linje, det nye på andre)."));
+    describeName(line);
+    describePassword(line);
+}
+
+void describeRemove(CommandLine& line)
+{
+    line.setDescription(QStringLiteral("Fjerner brukeren."));
+    describeName(line);
+}
+
+void describeList(CommandLine& line)
+{
+    line.setDescription(QStringLiteral("Skriver brukernavnene, ett på hver linje."));
+}
+
+// Anything beyond the name (a password given on the command line, say) is refused by the command line without
+// being repeated.
+int runOnDatabase(const Context& context, const CommandLine& line, int (*run)(Database&, const Request&))
+{
     Request request;
-    std::vector<std::string> positional;
-    for (size_t i = 1; i < args.size(); ++i) {
-        if (args[i] == "--password-stdin" && command->takesPassword) {
-            request.passwordStdin = true;
-        } else if (args[i] == "--demo-database-only" && command->run == addUser) {
-            request.demoDatabaseOnly = true;
-        } else if (args[i].starts_with("--")) {
-            usage();
-            return 2;
-        } else {
-            positional.push_back(args[i]);
-        }
-    }
-    // Anything beyond the name (a password given on the command line, say) is refused without being repeated.
-    if (positional.size() != (command->takesName ? 1u : 0u)) {
-        usage();
-        return 2;
-    }
-    if (command->takesName) {
-        request.name = positional[0];
-        if (!validName(request.name))
-            return 2;
-    }
+    request.context = &context;
+    request.name = line.argument(0).toStdString();
+    request.passwordStdin = line.isSet(kPasswordStdin);
+    request.demoDatabaseOnly = run == addUser && line.isSet(kDemoDatabaseOnly);
+    if (run != listUsers && !validName(request.name))
+        return kExitUsage;
 
     const ConnectionSettings connection = commandConnection(context);
     Database db(context.messenger);
@@ -320,7 +308,26 @@ int runUser(const Context& context, const Arguments& args)
     request.administrator = administersUsers(db, connection, databaseError);
     if (databaseError)
         return 1;
-    return command->run(db, request);
+    return run(db, request);
 }
+
+} // namespace
+
+const Command kUserAddCommand{
+    "user add",  "legg til en bruker",
+    true,        false,
+    describeAdd, [](const Context& c, const CommandLine& l) { return runOnDatabase(c, l, addUser); }};
+const Command kUserPasswdCommand{
+    "user passwd",  "sett et nytt passord for en bruker",
+    true,           false,
+    describePasswd, [](const Context& c, const CommandLine& l) { return runOnDatabase(c, l, changePassword); }};
+const Command kUserRemoveCommand{
+    "user remove",  "fjern en bruker",
+    true,           false,
+    describeRemove, [](const Context& c, const CommandLine& l) { return runOnDatabase(c, l, removeUser); }};
+const Command kUserListCommand{
+    "user list",  "skriv brukerne",
+    true,         false,
+    describeList, [](const Context& c, const CommandLine& l) { return runOnDatabase(c, l, listUsers); }};
 
 } // namespace vendrox::admin

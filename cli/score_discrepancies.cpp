@@ -35,10 +35,10 @@ void setNamed(DiscrepancyOutputOptions& options, const char* option, const char*
     }
     if (!options.error.empty())
         return;
-    options.error = std::string(option) + " takes ";
+    options.error = std::string(option) + " tar ";
     for (std::size_t i = 0; i < N; ++i)
-        options.error += std::string(i == 0 ? "" : (i + 1 == N ? " or " : ", ")) + names[i].name;
-    options.error += ", not '" + std::string(value) + "'";
+        options.error += std::string(i == 0 ? "" : (i + 1 == N ? " eller " : ", ")) + names[i].name;
+    options.error += ", ikke «" + std::string(value) + "»";
 }
 
 constexpr std::array<const char*, 12> kColumns = {"NID",        "ANALYSIS", "ROW",          "LABEL",
@@ -77,7 +77,7 @@ std::string discrepancyOptionsError(const DiscrepancyOutputOptions& options)
     if (!options.error.empty())
         return options.error;
     if (options.analysisGiven && !options.enabled)
-        return "--iq, --method and --significance apply only with --discrepancies";
+        return "--iq, --method og --significance gjelder bare sammen med --discrepancies";
     return {};
 }
 

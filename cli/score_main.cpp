@@ -5,8 +5,8 @@
 // be scored is written all the same; a score that needed the missing row is 0).
 #include <algorithm>
 #include <cerrno>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -27,6 +27,7 @@
 #include "store/log_protection.h"
 #include "store/norm_cache.h"
 #include "store/settings.h"
+#include "support/command_line.h"
 #include "support/messenger.h"
 #include "support/process_hardening.h"
 
@@ -41,7 +42,6 @@ struct ScoreOptions
     bool utf8 = false;                             // --utf8: UTF-8 with LF instead of code page 1252 with CRLF
     score::DiscrepancyOutputOptions discrepancies; // --discrepancies and its options
     int threads = 0;                               // --threads N; 0: one per core, at most kMaxDefaultThreads
-    bool help = false;
 };
 
 constexpr int kMaxDefaultThreads = 8;
@@ -56,85 +56,74 @@ struct OptionSpec
 };
 
 const OptionSpec kOptions[] = {
-    {"--db", "FILE", "the database file (default: as the program finds it: its settings, else ./Vendrox.db)",
+    {"db", "FIL", "databasefilen (standard: som programmet finner den: innstillingene, ellers\n./Vendrox.db)",
      [](ScoreOptions& o, const char* v) { o.databasePath = v; }},
-    {"--group", "KEY", "score against this norm group, \"Ålder 16-17\" ... \"Ålder 85-89\" or \"Referensgrupp\"",
+    {"group", "NØKKEL", "skår mot denne normgruppen, \"Ålder 16-17\" ... \"Ålder 85-89\" eller\n\"Referensgrupp\"",
      [](ScoreOptions& o, const char* v) { o.groupKey = v; }},
-    {"--utf8", nullptr, "write UTF-8 with LF line ends instead of code page 1252 with CRLF",
+    {"utf8", nullptr, "skriv UTF-8 med LF i stedet for tegnsett 1252 med CRLF",
      [](ScoreOptions& o, const char*) { o.utf8 = true; }},
-    {"--discrepancies", nullptr, "write the discrepancy analyses' rows instead of the score columns",
+    {"discrepancies", nullptr, "skriv avviksanalysenes rader i stedet for skårkolonnene",
      [](ScoreOptions& o, const char*) { o.discrepancies.enabled = true; }},
-    {"--iq", "FSIQ|VIQ|UIQ", "with --discrepancies: the IQ set against memory (default FSIQ)",
+    {"iq", "FSIQ|VIQ|UIQ", "med --discrepancies: IQ-en som hukommelsen settes opp mot (standard FSIQ)",
      [](ScoreOptions& o, const char* v) { score::setDiscrepancyIq(o.discrepancies, v); }},
-    {"--method", "predicted|simple", "with --discrepancies: the ability-memory method (default predicted)",
+    {"method", "predicted|simple", "med --discrepancies: metoden for evne mot hukommelse (standard predicted)",
      [](ScoreOptions& o, const char* v) { score::setDiscrepancyMethod(o.discrepancies, v); }},
-    {"--significance", "own|whole",
-     "with --discrepancies: critical values of the own age group or the whole sample "
-     "(default own)",
+    {"significance", "own|whole",
+     "med --discrepancies: kritiske verdier fra egen aldersgruppe eller hele utvalget\n(standard own)",
      [](ScoreOptions& o, const char* v) { score::setDiscrepancySignificance(o.discrepancies, v); }},
-    {"--threads", "N", "score on N threads (default: one per core, at most 8); the output is the same",
+    {"threads", "N", "skår på N tråder (standard: én per kjerne, høyst 8); utdataene blir de samme",
      [](ScoreOptions& o, const char* v) {
          char* end = nullptr;
          const long n = std::strtol(v, &end, 10);
          o.threads = *v != '\0' && *end == '\0' && n >= 1 && n <= kMaxThreads ? static_cast<int>(n) : -1;
      }},
-    {"--help", nullptr, "show this help", [](ScoreOptions& o, const char*) { o.help = true; }},
 };
 
-void printUsage(FILE* out)
+const QString kProgram = QStringLiteral("vendrox-score");
+
+void describe(CommandLine& line)
 {
-    std::fprintf(out, "usage: vendrox-score [OPTIONS] [FILE]\n\n"
-                      "Scores the tests of FILE (standard input when absent or \"-\"): tab-separated UTF-8 text whose\n"
-                      "header names TESTPERSON and TESTDATA columns (BORNDATE and TESTDATE required, YYYY-MM-DD).\n"
-                      "Writes the data export's header and one line per test (181 columns) to standard output.\n\n"
-                      "exit status:\n"
-                      "  0  every row scored\n"
-                      "  1  some rows refused (each named on standard error), the others scored\n"
-                      "  2  usage error, unreadable input or output, or a database that cannot be opened\n"
-                      "  3  a norm row missing or a database lookup failed while scoring (the rows are written;\n"
-                      "     a score that needed the missing row is 0); takes precedence over 1\n\n"
-                      "options:\n");
+    line.setVersion(versionText(kProgram));
+    line.addArgument(
+        {QStringLiteral("FIL"), QStringLiteral("inndata (standard inn når den mangler eller er «-»)"), false, true});
     for (const OptionSpec& option : kOptions) {
-        std::string name = option.name;
-        if (option.valueName)
-            name += std::string(" ") + option.valueName;
-        std::fprintf(out, "  %-25s %s\n", name.c_str(), option.help);
+        line.addOption({{QString::fromLatin1(option.name)},
+                        option.valueName ? QString::fromUtf8(option.valueName) : QString(),
+                        QString::fromUtf8(option.help)});
     }
+    line.addHelpSection(
+        QStringLiteral("avslutningsstatus"),
+        QStringLiteral("  0  alle radene ble skåret\n"
+                       "  1  noen rader ble avvist (hver nevnt på standard feil), de andre ble skåret\n"
+                       "  2  bruksfeil, inndata eller utdata som ikke kan leses eller skrives, eller en database\n"
+                       "     som ikke kan åpnes\n"
+                       "  3  en normrad mangler eller et oppslag i databasen mislyktes under skåringen (radene\n"
+                       "     skrives; en skår som trengte den manglende raden er 0); går foran 1\n"));
 }
 
-// Returns false on a usage error (already reported).
-bool parseArguments(int argc, char** argv, ScoreOptions& options, std::string& inputPath)
+// The options as the command line set them; false on a usage error (already reported).
+bool takeOptions(const CommandLine& line, ScoreOptions& options, std::string& inputPath)
 {
-    bool haveInput = false;
-    for (int i = 1; i < argc; ++i) {
-        const char* arg = argv[i];
-        if (arg[0] == '-' && arg[1] != '\0') {
-            const OptionSpec* found = nullptr;
-            for (const OptionSpec& option : kOptions) {
-                if (std::strcmp(arg, option.name) == 0)
-                    found = &option;
-            }
-            if (!found) {
-                std::fprintf(stderr, "vendrox-score: unknown option '%s'\n", arg);
-                return false;
-            }
-            const char* value = nullptr;
-            if (found->valueName) {
-                if (i + 1 >= argc) {
-                    std::fprintf(stderr, "vendrox-score: %s needs a value (%s)\n", found->name, found->valueName);
-                    return false;
-                }
-                value = argv[++i];
-            }
-            found->apply(options, value);
-            continue;
-        }
-        if (haveInput) {
-            std::fprintf(stderr, "vendrox-score: only one input file may be given\n");
-            return false;
-        }
-        inputPath = arg;
-        haveInput = true;
+    for (const OptionSpec& option : kOptions) {
+        const QString name = QString::fromLatin1(option.name);
+        if (line.isSet(name))
+            option.apply(options, line.value(name).toStdString().c_str());
+    }
+    inputPath = line.argument(0).toStdString();
+    // An empty key is no group either: it is refused, not taken as "each person's own group".
+    if (options.groupKey && !isNormGroupKey(*options.groupKey)) {
+        line.usageError(QStringLiteral("ukjent normgruppe «%1»; bruk \"Ålder 16-17\" ... \"Ålder 85-89\" "
+                                       "(normtabellenes aldersgrupper) eller \"Referensgrupp\"")
+                            .arg(QString::fromStdString(*options.groupKey)));
+        return false;
+    }
+    if (options.threads < 0) {
+        line.usageError(QStringLiteral("--threads tar et helt tall fra 1 til %1").arg(kMaxThreads));
+        return false;
+    }
+    if (const std::string error = score::discrepancyOptionsError(options.discrepancies); !error.empty()) {
+        line.usageError(QString::fromStdString(error));
+        return false;
     }
     return true;
 }
@@ -264,30 +253,15 @@ int main(int argc, char** argv)
     CountingMessenger messenger(stderrMessenger);
     ScoreOptions options;
     std::string inputPath;
-    if (!parseArguments(argc, argv, options, inputPath)) {
-        printUsage(stderr);
-        return 2;
-    }
-    if (options.help) {
-        printUsage(stdout);
-        return 0;
-    }
-    // An empty key is no group either: it is refused, not taken as "each person's own group".
-    if (options.groupKey && !isNormGroupKey(*options.groupKey)) {
-        std::fprintf(stderr,
-                     "vendrox-score: unknown norm group '%s'; use \"Ålder 16-17\" ... \"Ålder 85-89\" "
-                     "(the age groups of the norm tables) or \"Referensgrupp\"\n",
-                     options.groupKey->c_str());
-        return 2;
-    }
-    if (options.threads < 0) {
-        std::fprintf(stderr, "vendrox-score: --threads needs a whole number from 1 to %d\n", kMaxThreads);
-        return 2;
-    }
-    if (const std::string error = score::discrepancyOptionsError(options.discrepancies); !error.empty()) {
-        std::fprintf(stderr, "vendrox-score: %s\n", error.c_str());
-        return 2;
-    }
+    CommandLine commandLine(
+        kProgram, QStringLiteral("Skårer testene i FIL: tabulatordelt UTF-8-tekst der overskriften nevner kolonner\n"
+                                 "fra TESTPERSON og TESTDATA (BORNDATE og TESTDATE er påkrevd, ÅÅÅÅ-MM-DD). Skriver\n"
+                                 "dataeksportens overskrift og én linje per test (181 kolonner) til standard ut."));
+    describe(commandLine);
+    if (const auto stop = commandLine.parse(commandLineWords(argc, argv)))
+        return *stop;
+    if (!takeOptions(commandLine, options, inputPath))
+        return kExitUsage;
 
     std::ifstream file;
     std::istream* input = &std::cin;
@@ -295,12 +269,12 @@ int main(int argc, char** argv)
         // A folder opens as a stream but reads as nothing: it is unreadable input, not input without a header.
         std::error_code ec;
         if (std::filesystem::is_directory(inputPath, ec)) {
-            std::fprintf(stderr, "vendrox-score: cannot read %s: %s\n", inputPath.c_str(), std::strerror(EISDIR));
+            std::fprintf(stderr, "vendrox-score: kan ikke lese %s: det er en mappe\n", inputPath.c_str());
             return 2;
         }
         file.open(inputPath, std::ios::binary);
         if (!file) {
-            std::fprintf(stderr, "vendrox-score: cannot read %s: %s\n", inputPath.c_str(), std::strerror(errno));
+            std::fprintf(stderr, "vendrox-score: kan ikke lese %s: %s\n", inputPath.c_str(), std::strerror(errno));
             return 2;
         }
         input = &file;
@@ -441,15 +415,15 @@ int main(int argc, char** argv)
             break;
     }
     if (writeFailed) {
-        std::fprintf(stderr, "vendrox-score: writing the output failed: %s\n", std::strerror(errno));
+        std::fprintf(stderr, "vendrox-score: kunne ikke skrive utdata: %s\n", std::strerror(errno));
         return 2;
     }
     if (input->bad()) {
-        std::fprintf(stderr, "vendrox-score: reading the input failed after line %d\n", lineNumber);
+        std::fprintf(stderr, "vendrox-score: lesingen av inndata stoppet etter linje %d\n", lineNumber);
         return 2;
     }
     if (!flushOutput(output) || std::fflush(stdout) != 0) {
-        std::fprintf(stderr, "vendrox-score: writing the output failed: %s\n", std::strerror(errno));
+        std::fprintf(stderr, "vendrox-score: kunne ikke skrive utdata: %s\n", std::strerror(errno));
         return 2;
     }
     return lookupFailed ? 3 : refused ? 1 : 0;

@@ -149,7 +149,7 @@ TEST_F(AdminBackupTest, WithoutDbTheSettingsDatabaseIsCopied)
     settings.close();
     run = admin({QStringLiteral("backup"), QStringLiteral("server.db")});
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_NE(run.err.find("server"), std::string::npos);
+    EXPECT_NE(run.err.find("tilkoblingsstreng"), std::string::npos) << run.err;
     EXPECT_FALSE(QFile::exists(target("server.db")));
 }
 
@@ -164,11 +164,11 @@ TEST_F(AdminBackupTest, AnEncryptedCopyRestoresIntoANewDatabaseAndIsLogged)
     const QString restored = target("restored.db");
     run = admin({"restore", sealed, restored, "--passphrase-stdin"}, "riktig hest batteri stiff\n");
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_NE(run.err.find("passphrase does not open"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("passordfrasen åpner ikke"), std::string::npos) << run.err;
     EXPECT_FALSE(QFile::exists(restored));
     run = admin({"restore", QString::fromStdString(fixture.path()), restored, "--passphrase-stdin"}, passphrase);
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_NE(run.err.find("not an encrypted backup"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("er ikke en kryptert sikkerhetskopi"), std::string::npos) << run.err;
     EXPECT_FALSE(QFile::exists(restored));
 
     run = admin({"restore", sealed, restored, "--passphrase-stdin"}, passphrase);
@@ -176,7 +176,7 @@ TEST_F(AdminBackupTest, AnEncryptedCopyRestoresIntoANewDatabaseAndIsLogged)
     EXPECT_EQ(integrityCheck(restored.toStdString()), "ok");
     run = admin({"restore", sealed, restored, "--passphrase-stdin"}, passphrase);
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_NE(run.err.find("exists"), std::string::npos);
+    EXPECT_NE(run.err.find("finnes"), std::string::npos) << run.err;
 
     // The copy holds the test and the row of its own backup.
     RecordingMessenger quiet;

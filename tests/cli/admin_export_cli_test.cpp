@@ -131,7 +131,8 @@ TEST_F(AdminExportCliTest, EveryLineEqualsVendroxScoresLineForTheSameTest)
         RunResult r = exportWith(utf8 ? QStringList{QStringLiteral("--utf8"), file()} : QStringList{file()});
         ASSERT_EQ(r.exitCode, 0) << r.err;
         EXPECT_EQ(r.err, testing::TestDatabase::toolWarnings("vendrox-admin"));
-        EXPECT_EQ(r.out, "vendrox-admin: exported 4 tests to " + file().toStdString() + "\n");
+        EXPECT_EQ(r.out, "vendrox-admin: eksporterte 4 tester til " + file().toStdString() + "
+");
         const std::string exported = readFile(file());
         const std::vector<std::string> lines = splitLines(exported, utf8 ? "\n" : "\r\n");
         ASSERT_EQ(lines.size(), 5u);
@@ -251,7 +252,7 @@ TEST_F(AdminExportCliTest, RefusalsLeaveTheOldFileAlone)
     // A folder that does not exist, and a database that does not exist.
     r = exportWith({dir.filePath(QStringLiteral("nowhere/x.txt"))});
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_NE(r.err.find("cannot write"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("kan ikke skrive"), std::string::npos) << r.err;
     r = admin({QStringLiteral("--db"), dir.filePath(QStringLiteral("missing.db")), QStringLiteral("export"), file()});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(readFile(file()), "old\n");

@@ -35,12 +35,12 @@ protected:
     static void TearDownTestSuite() { delete s_dir; }
     static QString dbPath() { return QDir(s_dir->path()).filePath(QStringLiteral("Vendrox.db")); }
 
-    // Runs the command in the test's folder with no display, no platform or font settings and an empty
-    // configuration folder.
+    // Runs the command in the test's folder as cron or ssh would: no display, no platform or font settings, no
+    // runtime folder; and an empty configuration folder.
     AdminRun run(const QStringList& args, const QString& workingFolder = {})
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        for (const char* name : {"QT_QPA_PLATFORM", "QT_QPA_FONTDIR", "DISPLAY", "WAYLAND_DISPLAY"})
+        for (const char* name : {"QT_QPA_PLATFORM", "QT_QPA_FONTDIR", "DISPLAY", "WAYLAND_DISPLAY", "XDG_RUNTIME_DIR"})
             env.remove(QString::fromLatin1(name));
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_dir.filePath(QStringLiteral("config")));
         QProcess process;
@@ -79,6 +79,10 @@ TEST_F(AdminReportTest, WritesTheEightSheetsOwnerOnlyWithTheResultsScreenDefault
 {
     const AdminRun r = run(reportArgs(s_ids.testId, pdf()));
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    // One line saying what was made, and not a word from Qt about the platform it drew on.
+    EXPECT_EQ(r.out,
+              QStringLiteral("vendrox-admin: skrev rapporten for person %1 til %2\n").arg(s_ids.testId).arg(pdf()));
+    EXPECT_EQ(r.err, QString());
     EXPECT_EQ(testing::pdfPageCount(pdf()), 8);
     struct stat st
     {

@@ -325,7 +325,7 @@ TEST_F(ScoreCliTest, ExitStatusTellsRefusedRowsFromMissingNorms)
         EXPECT_EQ(splitLines(r.out, "\r\n").size(), 2u); // the good row is written in every case
     }
     RunResult help = run({"--help"}, "");
-    EXPECT_NE(help.out.find("  3  a norm row missing"), std::string::npos) << help.out;
+    EXPECT_NE(help.out.find("  3  en normrad mangler"), std::string::npos) << help.out;
 }
 
 // Scored on several threads, the output and the messages are byte for byte what one thread writes: rows refused,
@@ -383,23 +383,23 @@ TEST_F(ScoreCliTest, UsageAndDatabaseFailures)
     const std::string input = kHeader;
     RunResult r = run(dbArgs({"--group", "Alder 45-54"}), input);
     EXPECT_EQ(r.exitCode, 2);
-    EXPECT_NE(r.err.find("unknown norm group 'Alder 45-54'"), std::string::npos);
+    EXPECT_NE(r.err.find("ukjent normgruppe «Alder 45-54»"), std::string::npos);
     EXPECT_EQ(r.out, "");
 
     // An empty key is not a group either: it must not fall back to each person's own group.
     r = run(dbArgs({"--group", ""}), input);
     EXPECT_EQ(r.exitCode, 2);
-    EXPECT_NE(r.err.find("unknown norm group ''"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("ukjent normgruppe «»"), std::string::npos) << r.err;
     EXPECT_EQ(r.out, "");
 
     r = run(dbArgs({"--frobnicate"}), input);
     EXPECT_EQ(r.exitCode, 2);
-    EXPECT_NE(r.err.find("unknown option '--frobnicate'"), std::string::npos);
+    EXPECT_NE(r.err.find("ukjent valg «--frobnicate»"), std::string::npos);
 
     for (const char* threads : {"0", "65", "2x", ""}) {
         r = run(dbArgs({"--threads", threads}), input);
         EXPECT_EQ(r.exitCode, 2) << threads;
-        EXPECT_NE(r.err.find("--threads needs a whole number from 1 to 64"), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("--threads tar et helt tall fra 1 til 64"), std::string::npos) << r.err;
         EXPECT_EQ(r.out, "");
     }
 
@@ -417,11 +417,11 @@ TEST_F(ScoreCliTest, UsageAndDatabaseFailures)
 
     r = run(dbArgs({dir.filePath(QStringLiteral("nothing-here.tsv")).toStdString()}), "", false);
     EXPECT_EQ(r.exitCode, 2);
-    EXPECT_NE(r.err.find("cannot read"), std::string::npos);
+    EXPECT_NE(r.err.find("kan ikke lese"), std::string::npos);
 
     r = run(dbArgs({dir.path().toStdString()}), "", false);
     EXPECT_EQ(r.exitCode, 2);
-    EXPECT_NE(r.err.find("cannot read"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("kan ikke lese"), std::string::npos) << r.err;
     EXPECT_EQ(r.out, "");
 }
 

@@ -229,11 +229,11 @@ TEST_F(ScoreDiscrepanciesCliTest, RefusesFaultyOptionsBeforeReadingAnything)
         const char* message;
     };
     const Case cases[] = {
-        {{"--discrepancies", "--iq", "fsiq"}, "--iq takes FSIQ, VIQ or UIQ, not 'fsiq'"},
+        {{"--discrepancies", "--iq", "fsiq"}, "--iq tar FSIQ, VIQ eller UIQ, ikke «fsiq»"},
         {{"--discrepancies", "--method", "predicted-actual"},
-         "--method takes predicted or simple, not 'predicted-actual'"},
-        {{"--discrepancies", "--significance", ""}, "--significance takes own or whole, not ''"},
-        {{"--iq", "VIQ"}, "apply only with --discrepancies"},
+         "--method tar predicted eller simple, ikke «predicted-actual»"},
+        {{"--discrepancies", "--significance", ""}, "--significance tar own eller whole, ikke «»"},
+        {{"--iq", "VIQ"}, "gjelder bare sammen med --discrepancies"},
     };
     for (const Case& c : cases) {
         const RunResult r = run(c.args);

@@ -1,0 +1,247 @@
+// The command lines of vendrox, vendrox-admin and vendrox-score, run as processes: help and version on standard
+// output without touching anything, usage errors as one line and the usage on standard error with status 2, the
+// first user of a new database, and a word on success.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <string>
+#include <vector>
+
+#include "store/database.h"
+#include "store/users.h"
+#include "support/messenger.h"
+
+namespace vendrox {
+namespace {
+
+struct ProgramRun
+{
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+const QString kAdmin = QStringLiteral(VENDROX_ADMIN_PATH);
+const QString kScore = QStringLiteral(VENDROX_SCORE_PATH);
+const QString kProgram = QStringLiteral(VENDROX_PROGRAM_PATH);
+
+class CommandLineTest : public ::testing::Test
+{
+protected:
+    // Runs a program in an empty folder with its own configuration folder, no display and no Qt platform.
+    ProgramRun run(const QString& program, const QStringList& args, const QByteArray& input = {})
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY", "XDG_RUNTIME_DIR"})
+            env.remove(QString::fromLatin1(name));
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_config.path());
+        QProcess process;
+        process.setProcessEnvironment(env);
+        process.setWorkingDirectory(m_dir.path());
+        process.start(program, args);
+        ProgramRun result;
+        if (process.waitForStarted(10000)) {
+            process.write(input);
+            process.closeWriteChannel();
+            if (process.waitForFinished(60000) && process.exitStatus() == QProcess::NormalExit)
+                result.exitCode = process.exitCode();
+        }
+        result.out = QString::fromUtf8(process.readAllStandardOutput());
+        result.err = QString::fromUtf8(process.readAllStandardError());
+        return result;
+    }
+    QStringList filesLeft() const
+    {
+        return QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::Dirs | QDir::NoDotAndDotDot);
+    }
+    QString path(const QString& name) const { return m_dir.filePath(name); }
+
+    // The commands vendrox-admin --help lists ("init", "user add", ...).
+    QStringList adminCommands()
+    {
+        const ProgramRun help = run(kAdmin, {QStringLiteral("--help")});
+        const QString listing =
+            help.out.section(QStringLiteral("kommandoer:\n"), 1).section(QStringLiteral("\n\n"), 0, 0);
+        QStringList commands;
+        static const QRegularExpression kLine(QStringLiteral("^  (\\S+(?: \\S+)?)\\s{2,}"),
+                                              QRegularExpression::MultilineOption);
+        for (auto it = kLine.globalMatch(listing); it.hasNext();)
+            commands << it.next().captured(1);
+        return commands;
+    }
+
+    QTemporaryDir m_dir;
+    QTemporaryDir m_config;
+};
+
+TEST_F(CommandLineTest, HelpOnEveryProgramAndCommandGoesToStandardOutputAndTouchesNothing)
+{
+    const QStringList commands = adminCommands();
+    ASSERT_GE(commands.size(), 12) << commands.join(QLatin1Char(',')).toStdString();
+    ASSERT_TRUE(commands.contains(QStringLiteral("init")) && commands.contains(QStringLiteral("user add")));
+
+    std::vector<std::pair<QString, QStringList>> cases = {
+        {kAdmin, {QStringLiteral("--help")}},
+        {kAdmin, {QStringLiteral("-h")}},
+        {kAdmin, {QStringLiteral("help")}},
+        {kAdmin, {QStringLiteral("user"), QStringLiteral("--help")}},
+        {kAdmin, {QStringLiteral("--db"), QStringLiteral("x.db"), QStringLiteral("init"), QStringLiteral("--help")}},
+        {kAdmin, {QStringLiteral("init"), QStringLiteral("new.db"), QStringLiteral("-h")}},
+        {kAdmin, {QStringLiteral("demo"), QStringLiteral("--demo-user"), QStringLiteral("--help")}},
+        {kScore, {QStringLiteral("--help")}},
+        {kScore, {QStringLiteral("-h"), QStringLiteral("input.tsv")}},
+        // Without a display: read before Qt looks for one.
+        {kProgram, {QStringLiteral("--help")}},
+        {kProgram, {QStringLiteral("-h")}},
+    };
+    for (const QString& command : commands) {
+        cases.push_back({kAdmin, command.split(QLatin1Char(' ')) << QStringLiteral("--help")});
+        cases.push_back({kAdmin, command.split(QLatin1Char(' ')) << QStringLiteral("-h")});
+    }
+    for (const auto& [program, args] : cases) {
+        SCOPED_TRACE((QFileInfo(program).fileName() + QLatin1Char(' ') + args.join(QLatin1Char(' '))).toStdString());
+        const ProgramRun r = run(program, args);
+        EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+        EXPECT_TRUE(r.out.startsWith(QStringLiteral("bruk: ") + QFileInfo(program).fileName())) << r.out.toStdString();
+        EXPECT_TRUE(r.out.contains(QStringLiteral("-h, --help"))) << r.out.toStdString();
+        EXPECT_EQ(r.err, QString());
+        EXPECT_TRUE(filesLeft().isEmpty()) << filesLeft().join(QLatin1Char(' ')).toStdString();
+    }
+    // A command's help names its own arguments.
+    const ProgramRun restore = run(kAdmin, {QStringLiteral("restore"), QStringLiteral("--help")});
+    EXPECT_TRUE(restore.out.startsWith(QStringLiteral("bruk: vendrox-admin restore [VALG] KOPI NY.db\n")))
+        << restore.out.toStdString();
+}
+
+TEST_F(CommandLineTest, VersionOfEveryProgramWithQuenmarsWithoutADisplay)
+{
+    for (const QString& program : {kAdmin, kScore, kProgram}) {
+        SCOPED_TRACE(program.toStdString());
+        const ProgramRun r = run(program, {QStringLiteral("--version")});
+        EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+        EXPECT_EQ(r.out, QStringLiteral("%1 %2\nQuenmar 5.5.12\n")
+                             .arg(QFileInfo(program).fileName(), QStringLiteral(VENDROX_VERSION)));
+        EXPECT_EQ(r.err, QString());
+    }
+}
+
+TEST_F(CommandLineTest, UsageErrorsNameTheFaultThenTheUsageAndChangeNothing)
+{
+    struct Case
+    {
+        QString program;
+        QStringList args;
+        const char* says; // the first line of standard error, after the program's name
+    };
+    const Case cases[] = {
+        {kAdmin, {}, "vendrox-admin: mangler en kommando"},
+        {kAdmin, {"-x"}, "vendrox-admin: ukjent valg «-x»"},
+        {kAdmin, {"--frob", "init"}, "vendrox-admin: ukjent valg «--frob»"},
+        {kAdmin, {"frob"}, "vendrox-admin: ukjent kommando «frob»"},
+        {kAdmin, {"--db"}, "vendrox-admin: --db mangler en verdi (FIL)"},
+        {kAdmin, {"init", "--frob"}, "vendrox-admin init: ukjent valg «--frob»"},
+        {kAdmin, {"init", "-x"}, "vendrox-admin init: ukjent valg «-x»"},
+        {kAdmin,
+         {"init", "--", "-x"},
+         "vendrox-admin init: «-x» er ikke et argument; en fil med det navnet skrives ./-x"},
+        {kAdmin, {"demo", "-"}, "vendrox-admin demo: «-» er ikke et argument; en fil med det navnet skrives ./-"},
+        {kAdmin, {"demo", "a.db", "b.db"}, "vendrox-admin demo: for mange argumenter (høyst 1)"},
+        {kAdmin, {"init", "--db"}, "vendrox-admin init: --db mangler en verdi (FIL)"},
+        {kAdmin, {"init", "--quiet=yes"}, "vendrox-admin init: --quiet tar ingen verdi"},
+        {kAdmin, {"user"}, "vendrox-admin user: mangler en kommando"},
+        {kAdmin, {"user", "frob"}, "vendrox-admin user: ukjent kommando «frob»"},
+        {kAdmin, {"user", "add"}, "vendrox-admin user add: mangler NAVN"},
+        // A password given where it does not belong is not repeated.
+        {kAdmin, {"user", "add", "kari", "hemmelig"}, "vendrox-admin user add: for mange argumenter (høyst 1)"},
+        {kAdmin, {"user", "list", "--password-stdin"}, "vendrox-admin user list: ukjent valg «--password-stdin»"},
+        {kAdmin, {"restore", "kopi.vxenc"}, "vendrox-admin restore: mangler NY.db"},
+        {kAdmin,
+         {"backup", "kopi.db", "--passphrase-stdin"},
+         "vendrox-admin backup: --passphrase-stdin hører til --encrypt"},
+        {kAdmin, {"export", "--entries", "0-99", "ut.txt"}, "vendrox-admin export: --entries tar oppføringsnumre"},
+        {kAdmin,
+         {"report", "--id", "1", "--pdf", "-x.pdf"},
+         "vendrox-admin report: «-x.pdf» er ikke en verdi for --pdf; en fil med det navnet skrives ./-x.pdf"},
+        {kAdmin, {"report", "--id", "1"}, "vendrox-admin report: --id og --pdf må være med"},
+        {kAdmin, {"log", "--since", "2026-02-30"}, "vendrox-admin log: --since tar en dato ÅÅÅÅ-MM-DD"},
+        {kAdmin, {"import-mdb", "gammel.mdb"}, "vendrox-admin import-mdb: mangler NY.db"},
+        {kScore, {"--frob"}, "vendrox-score: ukjent valg «--frob»"},
+        {kScore, {"--db"}, "vendrox-score: --db mangler en verdi (FIL)"},
+        {kScore, {"a.tsv", "b.tsv"}, "vendrox-score: for mange argumenter (høyst 1)"},
+        {kScore, {"--", "-x"}, "vendrox-score: «-x» er ikke et argument; en fil med det navnet skrives ./-x"},
+        {kProgram, {"--frob"}, "vendrox: ukjent valg «--frob»"},
+        {kProgram, {"Vendrox.db"}, "vendrox: tar ingen argumenter"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.says);
+        const ProgramRun r = run(c.program, c.args, "hemmelig\n");
+        EXPECT_EQ(r.exitCode, 2) << r.err.toStdString();
+        EXPECT_EQ(r.out, QString());
+        const QStringList lines = r.err.split(QLatin1Char('\n'));
+        ASSERT_GE(lines.size(), 3) << r.err.toStdString();
+        EXPECT_TRUE(lines[0].startsWith(QString::fromUtf8(c.says))) << r.err.toStdString();
+        EXPECT_TRUE(lines[1].startsWith(QStringLiteral("bruk: ") + QFileInfo(c.program).fileName()))
+            << r.err.toStdString();
+        EXPECT_FALSE(r.err.contains(QStringLiteral("hemmelig")));
+        EXPECT_TRUE(filesLeft().isEmpty()) << filesLeft().join(QLatin1Char(' ')).toStdString();
+    }
+}
+
+// A package user's way in: a database, its first user, the next step said at each turn; --db before or after the
+// command; -q silences the lines of success only.
+TEST_F(CommandLineTest, ANewDatabaseSaysItsNextStepAndGetsItsFirstUser)
+{
+    ProgramRun r = run(kAdmin, {QStringLiteral("init"), QStringLiteral("Praksis.db")});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out, QStringLiteral("vendrox-admin: laget den tomme databasen Praksis.db\n"
+                                    "vendrox-admin: Neste steg: vendrox-admin --db Praksis.db user add NAVN\n"));
+    EXPECT_EQ(r.err, QString());
+
+    r = run(kAdmin,
+            {QStringLiteral("user"), QStringLiteral("add"), QStringLiteral("kari"), QStringLiteral("--password-stdin"),
+             QStringLiteral("--db"), QStringLiteral("Praksis.db")},
+            "kari-pass\n");
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out, QStringLiteral("vendrox-admin: la til brukeren kari\n"));
+    r = run(kAdmin,
+            {QStringLiteral("--db"), QStringLiteral("Praksis.db"), QStringLiteral("user"), QStringLiteral("list")});
+    EXPECT_EQ(r.out, QStringLiteral("kari\n"));
+
+    // The demo database without and with its demo user.
+    r = run(kAdmin, {QStringLiteral("demo"), QStringLiteral("Prove.db")});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out, QStringLiteral("vendrox-admin: laget Prove.db med syntetiske demonormer (ikke til klinisk bruk)\n"
+                                    "vendrox-admin: Neste steg: vendrox-admin --db Prove.db user add NAVN\n"));
+    r = run(kAdmin,
+            {QStringLiteral("--db"), QStringLiteral("Prove.db"), QStringLiteral("user"), QStringLiteral("list")});
+    EXPECT_EQ(r.out, QString()) << "demo alone makes no user";
+
+    r = run(kAdmin, {QStringLiteral("demo"), QStringLiteral("--demo-user"), QStringLiteral("Vendrox.db")});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out,
+              QStringLiteral("vendrox-admin: laget Vendrox.db med syntetiske demonormer (ikke til klinisk bruk), "
+                             "med brukeren demo (passord demo)\n"
+                             "vendrox-admin: Neste steg: start vendrox i mappen ., og logg på som demo med "
+                             "passordet demo\n"));
+    RecordingMessenger messenger;
+    Database db(messenger);
+    ASSERT_TRUE(db.OpenDatabase(ConnectionSettings::forSqliteFile(path(QStringLiteral("Vendrox.db")).toStdString())));
+    std::vector<std::string> users;
+    ASSERT_TRUE(ListUsers(db, users));
+    EXPECT_EQ(users, std::vector<std::string>{"demo"});
+
+    // Quiet: nothing on success; a failure still speaks.
+    r = run(kAdmin, {QStringLiteral("-q"), QStringLiteral("demo"), QStringLiteral("Stille.db")});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out, QString());
+    r = run(kAdmin, {QStringLiteral("init"), QStringLiteral("--quiet"), QStringLiteral("Stille.db")});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err, QString());
+}
+
+} // namespace
+} // namespace vendrox
