@@ -344,7 +344,7 @@ int main(int argc, char** argv)
     bool lookupFailed = false;
     bool writeFailed = false;
     // Passes the rows' messages on and writes their output, row by row, flushing as the single thread does.
-    auto emit = [&](const BatchPart& part) {
+    auto writePart = [&](const BatchPart& part) {
         size_t outputStart = 0;
         size_t messagesStart = 0;
         for (const RowOutcome& outcome : part.outcomes) {
@@ -401,15 +401,15 @@ int main(int argc, char** argv)
             for (std::thread& other : others)
                 other.join();
             for (const std::unique_ptr<BatchPart>& part : parts)
-                written = written && emit(*part);
+                written = written && writePart(*part);
         } else {
-            // The row's messages went straight on (the norms report to the database's messenger, this one), so emit
-            // writes only its output.
+            // The row's messages went straight on (the norms report to the database's messenger, this one), so
+            // writePart writes only its output.
             BatchPart& part = *parts.front();
             scoreRows(context, batch, 0, count, norms, messenger, part.output, part.outcomes);
             for (RowOutcome& outcome : part.outcomes)
                 outcome.messagesEnd = 0;
-            written = emit(part);
+            written = writePart(part);
         }
         if (!written)
             break;
