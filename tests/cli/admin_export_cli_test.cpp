@@ -131,8 +131,7 @@ TEST_F(AdminExportCliTest, EveryLineEqualsVendroxScoresLineForTheSameTest)
         RunResult r = exportWith(utf8 ? QStringList{QStringLiteral("--utf8"), file()} : QStringList{file()});
         ASSERT_EQ(r.exitCode, 0) << r.err;
         EXPECT_EQ(r.err, testing::TestDatabase::toolWarnings("vendrox-admin"));
-        EXPECT_EQ(r.out, "vendrox-admin: eksporterte 4 tester til " + file().toStdString() + "
-");
+        EXPECT_EQ(r.out, "vendrox-admin: eksporterte 4 tester til " + file().toStdString() + "\n");
         const std::string exported = readFile(file());
         const std::vector<std::string> lines = splitLines(exported, utf8 ? "\n" : "\r\n");
         ASSERT_EQ(lines.size(), 5u);
