@@ -144,6 +144,7 @@ TEST_F(AccessibilityTest, PersonFieldsCarryTheirHintsAndTheComputedAgeIsReadOnly
 TEST_F(AccessibilityTest, TheDemoNormsBandIsANamedElementOfTheStartScreen)
 {
     context().setDemoNorms(true);
+    context().setNoNorms(false);
     window->showStartScreen();
     settle();
     auto* start = qobject_cast<StartScreen*>(window->currentScreen());

@@ -246,7 +246,7 @@ TEST_F(FlowTest, WarningsAreRedBandsOnTheStartScreen)
 
     // Each warning has its band, under the one before.
     context().setLogUnprotected(true);
-    window->update();
+    window->showStartScreen();
     EXPECT_EQ(bands(), (QStringList{QStringLiteral("Demonormer – ikke for klinisk bruk"),
                                     QStringLiteral("Tilgangsloggen er ikke beskyttet – se README")}));
     EXPECT_TRUE(redAt(52));

@@ -168,7 +168,7 @@ TEST_F(CommandLineTest, UsageErrorsNameTheFaultThenTheUsageAndChangeNothing)
          "vendrox-admin report: «-x.pdf» er ikke en verdi for --pdf; en fil med det navnet skrives ./-x.pdf"},
         {kAdmin, {"report", "--id", "1"}, "vendrox-admin report: --id og --pdf må være med"},
         {kAdmin, {"log", "--since", "2026-02-30"}, "vendrox-admin log: --since tar en dato ÅÅÅÅ-MM-DD"},
-        {kAdmin, {"import-mdb", "gammel.mdb"}, "vendrox-admin import-mdb: mangler NY.db"},
+        {kAdmin, {"import-mdb"}, "vendrox-admin import-mdb: mangler GAMMEL.mdb"},
         {kScore, {"--frob"}, "vendrox-score: ukjent valg «--frob»"},
         {kScore, {"--db"}, "vendrox-score: --db mangler en verdi (FIL)"},
         {kScore, {"a.tsv", "b.tsv"}, "vendrox-score: for mange argumenter (høyst 1)"},
