@@ -24,6 +24,11 @@ namespace vendrox {
 namespace {
 
 constexpr QuenmarColor kCircle = QUENMAR_RGB(102, 138, 57);
+// Page 1's columns: a field's label starts 30 to the right of it; a column's labels keep this gap before the next
+// column's numbers and fields.
+constexpr int kPage1Columns[3] = {100, 400, 700};
+constexpr int kLabelOffset = 30;
+constexpr int kColumnGap = 24;
 // The heading of subtest 17, above the figure grid.
 constexpr int kGridSection = 517;
 constexpr int kPage1Title = 46;
@@ -76,6 +81,11 @@ std::vector<RawEntryField> makePage2()
     return fields;
 }
 
+QFont labelFont()
+{
+    return fontOfHeight(QStringLiteral("Arial"), 14);
+}
+
 int32_t maximumOf(const RawEntryField& spec)
 {
     return kRawFields[static_cast<size_t>(spec.recordField)].maxValid;
@@ -98,6 +108,17 @@ const std::vector<RawEntryField>& rawEntryFields(int page)
 RawScorePage::RawScorePage(MainWindow& window, AppContext& context, int page)
     : Screen(window, context), m_page(page == 1 ? 1 : 2)
 {
+    // The third column of page 1 moves right as far as the second column's longest label needs, so that no label
+    // runs under the next column's field whatever the font.
+    if (m_page == 1) {
+        const QFontMetrics labels(labelFont());
+        int right = 0;
+        for (const RawEntryField& spec : rawEntryFields(1)) {
+            if (spec.x == kPage1Columns[1])
+                right = std::max(right, spec.x + kLabelOffset + labels.horizontalAdvance(loadString(spec.labelString)));
+        }
+        m_thirdColumnShift = std::max(0, right + kColumnGap - kPage1Columns[2]);
+    }
     m_keyFilter = new KeyFilter(this);
     setAccessibleText(this, screenText(m_page == 1 ? kPage1Title : kPage2Title));
     const TestData& test = m_context.record().test;
@@ -105,7 +126,7 @@ RawScorePage::RawScorePage(MainWindow& window, AppContext& context, int page)
     for (const RawEntryField& spec : rawEntryFields(m_page)) {
         auto* f = new QLineEdit(this);
         f->setObjectName(QStringLiteral("rawField%1").arg(number++));
-        f->setGeometry(spec.x, spec.y, spec.iq ? 30 : 25, 25);
+        f->setGeometry(columnX(spec.x), spec.y, spec.iq ? 30 : 25, 25);
         f->setAlignment(Qt::AlignRight);
         f->setFont(mainFont());
         // The length limit is the validator's: it holds what is typed, pasted or dropped, while a stored value is
@@ -119,6 +140,11 @@ RawScorePage::RawScorePage(MainWindow& window, AppContext& context, int page)
         f->installEventFilter(this);
         m_fields.push_back(f);
     }
+}
+
+int RawScorePage::columnX(int x) const
+{
+    return m_page == 1 && x >= kPage1Columns[2] ? x + m_thirdColumnShift : x;
 }
 
 void RawScorePage::placeButtons(const QSize& client)
@@ -280,14 +306,15 @@ void RawScorePage::paintPage1(QPainter& painter)
     painter.setPen(kHeading);
     for (int i = 0; i < 11; ++i) {
         const int y = 15 * headings[i].row + 80;
-        drawTextRightAligned(painter, headings[i].x - 3, y, QStringLiteral("%1.").arg(i + 1));
-        drawTextAt(painter, headings[i].x, y, loadString(headings[i].string));
+        const int x = columnX(headings[i].x);
+        drawTextRightAligned(painter, x - 3, y, QStringLiteral("%1.").arg(i + 1));
+        drawTextAt(painter, x, y, loadString(headings[i].string));
     }
 
-    painter.setFont(fontOfHeight(QStringLiteral("Arial"), 14));
+    painter.setFont(labelFont());
     painter.setPen(Qt::black);
     for (const RawEntryField& spec : rawEntryFields(1))
-        drawTextAt(painter, spec.x + 30, spec.y + 6, loadString(spec.labelString));
+        drawTextAt(painter, columnX(spec.x) + kLabelOffset, spec.y + 6, loadString(spec.labelString));
     const QByteArray note = loadString(520).toUtf8();
     cDoTextOut(&painter, 385, note.constData(), 400, 580, 1, 0);
 }
@@ -319,13 +346,13 @@ void RawScorePage::paintPage2(QPainter& painter)
     drawTextCentred(painter, 712, 205, loadString(451));
     drawTextCentred(painter, 712, 190, loadString(450));
 
-    painter.setFont(fontOfHeight(QStringLiteral("Arial"), 14));
+    painter.setFont(labelFont());
     painter.setPen(Qt::black);
     const std::vector<RawEntryField>& specs = rawEntryFields(2);
     for (size_t i = 0; i < specs.size(); ++i) {
         if (i >= 13 && i < 28)
             continue;
-        drawTextAt(painter, specs[i].x + 30, specs[i].y + 6, loadString(specs[i].labelString));
+        drawTextAt(painter, specs[i].x + kLabelOffset, specs[i].y + 6, loadString(specs[i].labelString));
     }
     for (int f = 0; f < 5; ++f) {
         const int y = 220 + 30 * f + 6;

@@ -60,9 +60,12 @@ private:
     void paintPage1(QPainter& painter);
     void paintPage2(QPainter& painter);
     void focusField(int number);
+    // Where a field, label or heading placed at x in the page's layout is drawn.
+    int columnX(int x) const;
     void showResult();
 
     int m_page;
+    int m_thirdColumnShift = 0;
     std::vector<QLineEdit*> m_fields;
     KeyFilter* m_keyFilter = nullptr;
 };

@@ -2,6 +2,7 @@
 #include "app_fixture.h"
 
 #include "app/key_filter.h"
+#include "support/recording_paint_device.h"
 
 #include <QClipboard>
 
@@ -216,6 +217,41 @@ TEST_F(RawPagesTest, TabWrapsAndEnterInTheLastFieldContinues)
     key(Qt::Key_Return);
     EXPECT_EQ(state(), ScreenState::Results);
     EXPECT_EQ(countRows("TESTPERSON"), 1);
+}
+
+TEST_F(RawPagesTest, EveryLabelStandsClearOfTheFieldsAndOfTheOtherLabels)
+{
+    for (int page : {1, 2}) {
+        SCOPED_TRACE(page);
+        if (page == 2)
+            click(2);
+        RawScorePage* screen = rawPage();
+        ASSERT_NE(screen, nullptr);
+        ASSERT_EQ(screen->page(), page);
+        std::vector<QRect> fields;
+        for (int i = 0; i < screen->fieldCount(); ++i)
+            fields.push_back(screen->field(i)->geometry());
+        test::RecordingPaintDevice device(screen->size());
+        screen->render(&device);
+        // The page's own texts: what a field shows lies inside it.
+        std::vector<const test::RecordedText*> labels;
+        for (const test::RecordedText& t : device.texts) {
+            const bool insideAField = std::any_of(
+                fields.begin(), fields.end(), [&](const QRect& f) { return f.contains(t.box.center()); });
+            if (!insideAField && !t.trimmed().isEmpty())
+                labels.push_back(&t);
+        }
+        ASSERT_GT(labels.size(), 20u);
+        for (const test::RecordedText* label : labels) {
+            EXPECT_LE(label->right(), screen->width()) << label->trimmed().toStdString();
+            for (const QRect& f : fields)
+                EXPECT_FALSE(label->box.intersects(f)) << label->trimmed().toStdString() << " runs under a field";
+            for (const test::RecordedText* other : labels) {
+                if (other != label && label->box.intersects(other->box))
+                    ADD_FAILURE() << label->trimmed().toStdString() << " / " << other->trimmed().toStdString();
+            }
+        }
+    }
 }
 
 } // namespace
