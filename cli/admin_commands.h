@@ -50,6 +50,7 @@ extern const Command kUserRemoveCommand;
 extern const Command kUserListCommand;
 extern const Command kExportCommand;
 extern const Command kImportMdbCommand;
+extern const Command kImportDbCommand;
 extern const Command kReportCommand;
 extern const Command kBackupCommand;
 extern const Command kRestoreCommand;

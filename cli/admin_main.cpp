@@ -17,9 +17,9 @@ using vendrox::admin::Command;
 const Command* const kCommands[] = {
     &vendrox::admin::kInitCommand,       &vendrox::admin::kDemoCommand,       &vendrox::admin::kUserAddCommand,
     &vendrox::admin::kUserPasswdCommand, &vendrox::admin::kUserRemoveCommand, &vendrox::admin::kUserListCommand,
-    &vendrox::admin::kExportCommand,     &vendrox::admin::kImportMdbCommand,  &vendrox::admin::kReportCommand,
-    &vendrox::admin::kBackupCommand,     &vendrox::admin::kRestoreCommand,    &vendrox::admin::kLogCommand,
-    &vendrox::admin::kGrantCommand,
+    &vendrox::admin::kExportCommand,     &vendrox::admin::kImportMdbCommand,  &vendrox::admin::kImportDbCommand,
+    &vendrox::admin::kReportCommand,     &vendrox::admin::kBackupCommand,     &vendrox::admin::kRestoreCommand,
+    &vendrox::admin::kLogCommand,        &vendrox::admin::kGrantCommand,
 };
 
 const QString kProgram = QStringLiteral("vendrox-admin");

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <optional>
 #include <unordered_map>
 
@@ -182,13 +183,62 @@ bool countTests(Database& db, int& total)
     return true;
 }
 
+// Reads and scores every stored test that has raw scores, in ascending person number, handing each record and its
+// line (the fields, not yet encoded) to each, which answers false to stop. begun is told the number of tests first,
+// and answers false to stop before any. False on a database error (shown by the statement).
+bool scoreStoredTests(Database& db, const ExportSelection& selection, std::vector<ScoringNote>& notes,
+                      const std::function<bool(int total)>& begun,
+                      const std::function<bool(const TestRecord&, const std::string&)>& each)
+{
+    int total = 0;
+    if (!countTests(db, total))
+        return false;
+    std::optional<CachedNormSource> norms;
+    if (exportNeedsScoring(selection)) {
+        norms.emplace(db);
+        if (!norms->load())
+            return false;
+    }
+    if (!begun(total))
+        return true;
+
+    const ExportQuery query(selection);
+    Statement stmt(db);
+    BoundRow row;
+    if (!stmt.prepare(query.sql) || !row.bind(stmt, query) || !stmt.execute())
+        return false;
+
+    NoteCollector collector;
+    TestRecord record;
+    std::string fields;
+    for (;;) {
+        const FetchResult fetched = stmt.fetch();
+        if (fetched == FetchResult::NoRow)
+            return true;
+        if (fetched == FetchResult::Error)
+            return false;
+        row.moveInto(record, query);
+        for (size_t i = 0; i < kTextEntries.size(); ++i) {
+            if (query.text[i] && !stmt.getText(query.text[i], *exportPersonText(record.personal, kTextEntries[i])))
+                return false;
+        }
+        if (norms) {
+            record.scores = ScoreResults{};
+            ScoreTest(record, *norms, collector);
+            collector.endTest(notes);
+        }
+        fields.clear();
+        appendExportRecord(fields, record, selection);
+        if (!each(record, fields))
+            return true;
+    }
+}
+
 // Writes the whole file; the caller commits it on Written and drops it otherwise.
 void writeTests(Database& db, QFile& file, const DataExportOptions& options, ExportProgress* progress,
                 DataExportResult& result, std::vector<int32_t>& persons)
 {
-    auto stop = [&result](DataExportStatus status) { result.status = status; };
     const ExportSelection& selection = options.selection;
-    std::string fields;
     std::string out;
     auto flush = [&]() {
         if (out.empty())
@@ -201,71 +251,56 @@ void writeTests(Database& db, QFile& file, const DataExportOptions& options, Exp
         return true;
     };
 
-    appendExportHeader(fields, selection);
-    appendEncodedLine(out, fields, options.encoding);
+    std::string header;
+    appendExportHeader(header, selection);
+    appendEncodedLine(out, header, options.encoding);
 
+    std::optional<DataExportStatus> stopped;
     int total = 0;
-    if (!countTests(db, total))
-        return stop(DataExportStatus::DatabaseError);
-    std::optional<CachedNormSource> norms;
-    if (exportNeedsScoring(selection)) {
-        norms.emplace(db);
-        if (!norms->load())
-            return stop(DataExportStatus::DatabaseError);
-    }
-    if (progress && !progress->advance(0, total))
-        return stop(DataExportStatus::Cancelled);
-
-    const ExportQuery query(selection);
-    Statement stmt(db);
-    BoundRow row;
-    if (!stmt.prepare(query.sql) || !row.bind(stmt, query) || !stmt.execute())
-        return stop(DataExportStatus::DatabaseError);
-
-    NoteCollector collector;
-    TestRecord record;
-    for (;;) {
-        const FetchResult fetched = stmt.fetch();
-        if (fetched == FetchResult::NoRow)
-            break;
-        if (fetched == FetchResult::Error)
-            return stop(DataExportStatus::DatabaseError);
-        row.moveInto(record, query);
-        for (size_t i = 0; i < kTextEntries.size(); ++i) {
-            if (query.text[i] && !stmt.getText(query.text[i], *exportPersonText(record.personal, kTextEntries[i])))
-                return stop(DataExportStatus::DatabaseError);
-        }
+    auto begun = [&](int tests) {
+        total = tests;
+        if (progress && !progress->advance(0, total))
+            stopped = DataExportStatus::Cancelled;
+        return !stopped;
+    };
+    auto each = [&](const TestRecord& record, const std::string& fields) {
         if (options.encoding == ExportEncoding::CodePage1252Crlf) {
             const int entry = firstPersonEntryBeyondCodePage1252(record.personal, selection);
             if (entry >= 0) {
                 result.personId = record.personal.ID;
                 result.column = kExportPersonColumns[entry];
-                return stop(DataExportStatus::TextNotEncodable);
+                stopped = DataExportStatus::TextNotEncodable;
+                return false;
             }
         }
-        if (norms) {
-            record.scores = ScoreResults{};
-            ScoreTest(record, *norms, collector);
-            collector.endTest(result.scoringNotes);
-        }
-        fields.clear();
-        appendExportRecord(fields, record, selection);
         if (appendEncodedLine(out, fields, options.encoding) != 0) {
             // Only the age group key is left that could hold such a character.
             result.personId = record.personal.ID;
             result.column = "NORMGRP";
-            return stop(DataExportStatus::TextNotEncodable);
+            stopped = DataExportStatus::TextNotEncodable;
+            return false;
         }
         ++result.tests;
         persons.push_back(record.personal.ID);
-        if (out.size() >= kFlushBytes && !flush())
-            return stop(DataExportStatus::FileError);
-        if (progress && !progress->advance(result.tests, std::max(total, result.tests)))
-            return stop(DataExportStatus::Cancelled);
+        if (out.size() >= kFlushBytes && !flush()) {
+            stopped = DataExportStatus::FileError;
+            return false;
+        }
+        if (progress && !progress->advance(result.tests, std::max(total, result.tests))) {
+            stopped = DataExportStatus::Cancelled;
+            return false;
+        }
+        return true;
+    };
+    if (!scoreStoredTests(db, selection, result.scoringNotes, begun, each)) {
+        result.status = DataExportStatus::DatabaseError;
+        return;
     }
-    if (!flush())
-        return stop(DataExportStatus::FileError);
-    result.status = DataExportStatus::Written;
+    if (stopped) {
+        result.status = *stopped;
+        return;
+    }
+    result.status = flush() ? DataExportStatus::Written : DataExportStatus::FileError;
 }
 
 // One row of the access log per exported person and one for the export, all or none, committed before the file
@@ -298,8 +333,8 @@ DataExportResult WriteExport(Database& db, const std::string& path, const DataEx
     SafeFileWriter writer;
     const SafeFileStatus opened = writer.open(QFile::encodeName(target).toStdString(), true);
     if (opened != SafeFileStatus::Done) {
-        result.status = opened == SafeFileStatus::TargetIsSymlink ? DataExportStatus::TargetIsSymlink
-                                                                   : DataExportStatus::FileError;
+        result.status =
+            opened == SafeFileStatus::TargetIsSymlink ? DataExportStatus::TargetIsSymlink : DataExportStatus::FileError;
         result.fileError = writer.error();
         return result;
     }
@@ -321,11 +356,18 @@ DataExportResult WriteExport(Database& db, const std::string& path, const DataEx
     const SafeFileStatus committed = writer.commit();
     if (committed != SafeFileStatus::Done) {
         result.status = committed == SafeFileStatus::TargetIsSymlink ? DataExportStatus::TargetIsSymlink
-                                                                      : DataExportStatus::FileError;
+                                                                     : DataExportStatus::FileError;
         result.fileError = writer.error();
         result.tests = 0;
     }
     return result;
+}
+
+bool ForEachExportLine(Database& db, const ExportSelection& selection, std::vector<ScoringNote>& notes,
+                       const std::function<bool(const TestRecord&, const std::string&)>& each)
+{
+    return scoreStoredTests(
+        db, selection, notes, [](int) { return true; }, each);
 }
 
 std::string dataExportFailureText(const DataExportResult& result)

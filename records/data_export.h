@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -68,6 +69,12 @@ struct DataExportResult
 // written there is no file (DatabaseError, shown).
 DataExportResult WriteExport(Database& db, const std::string& path, const DataExportOptions& options,
                              ExportProgress* progress = nullptr);
+
+// Reads and scores every stored test as WriteExport does (the same query, norms and scoring, ascending person
+// number) and hands each test's record and line (its fields, each followed by a tab, UTF-8, no line end) to each,
+// which answers false to stop. Nothing is written, not even to the access log. False on a database error (shown).
+bool ForEachExportLine(Database& db, const ExportSelection& selection, std::vector<ScoringNote>& notes,
+                       const std::function<bool(const TestRecord&, const std::string&)>& each);
 
 // The text for the user of a result that is not Written (empty for Written); FileError gives the system's reason.
 std::string dataExportFailureText(const DataExportResult& result);

@@ -1,0 +1,70 @@
+// vendrox-admin import-db: a whole Vendrox SQLite database (a practice's file) into the database the settings name,
+// typically the new server.
+#include <cstdio>
+#include <string>
+
+#include "cli/admin_commands.h"
+#include "records/db_import.h"
+
+namespace vendrox::admin {
+
+namespace {
+
+const QString kDryRunOption = QStringLiteral("dry-run");
+
+void describeImportDb(CommandLine& line)
+{
+    line.setDescription(
+        QStringLiteral("Henter en hel Vendrox-database (en SQLite-fil: normer, personer, råpoeng, brukere,\n"
+                       "personnummertelleren, VENDROX_INFO og tilgangsloggen) inn i databasen innstillingene\n"
+                       "peker på (også en server), eller i filen --db nevner (lages om den ikke finnes). Målet må\n"
+                       "ikke ha programmets tabeller; alt skrives i én transaksjon. Kildefilen åpnes bare for\n"
+                       "lesing. Etterpå vises radene i hver tabell i kilden og målet, og hver lagrede test skåres i\n"
+                       "begge og må gi samme eksportlinje."));
+    line.addArgument({QStringLiteral("KILDE.db"), QStringLiteral("Vendrox-databasen som skal hentes")});
+    line.addOption({{kDryRunOption}, {}, QStringLiteral("les og kontroller alt, men skriv ingenting")});
+}
+
+int runImportDb(const Context& context, const CommandLine& line)
+{
+    DbImportOptions options;
+    options.dryRun = line.isSet(kDryRunOption);
+    options.sourcePath = line.argument(0).toStdString();
+    options.target = commandConnection(context);
+
+    DbImportReport report;
+    if (!ImportDb(options, context.messenger, report))
+        return 1;
+
+    std::printf("%-14s %10s %10s\n", "Tabell", "Kilde", options.dryRun ? "Mål (prøve)" : "Mål");
+    for (const DbTableCount& count : report.counts) {
+        if (count.inSource)
+            std::printf("%-14s %10ld %10ld\n", count.table.c_str(), count.sourceRows, count.targetRows);
+        else
+            std::printf("%-14s %10s %10ld\n", count.table.c_str(), "mangler", count.targetRows);
+    }
+    for (const std::string& note : report.notes)
+        std::printf("Merk: %s\n", note.c_str());
+    if (options.dryRun) {
+        std::printf("Prøvekjøring: %d lagrede tester ble skåret; alt ble lest og kontrollert, ingenting ble "
+                    "skrevet.\n",
+                    report.testsScored);
+        return 0;
+    }
+    std::printf("%d lagrede tester gir samme eksportlinje i kilden og målet.\n", report.testsCompared);
+    reportDone(context, "importerte " + options.sourcePath + " til " +
+                            (options.target.connectionString.empty() ? options.target.databasePath
+                                                                     : Database::describeConnection(options.target)));
+    return 0;
+}
+
+} // namespace
+
+const Command kImportDbCommand{"import-db",
+                               "hent en hel Vendrox-database (SQLite-fil) inn i innstillingenes database",
+                               true,
+                               false,
+                               describeImportDb,
+                               runImportDb};
+
+} // namespace vendrox::admin

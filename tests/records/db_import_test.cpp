@@ -1,0 +1,383 @@
+// vendrox-admin import-db: a whole Vendrox SQLite file into the settings' database (a SQLite file, or a schema of the
+// test cluster), in one transaction, checked by row counts and by scoring every stored test on both sides; the
+// source is never changed, and every refusal leaves the target as it was.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "records/db_import.h"
+#include "store/access_log.h"
+#include "store/demo_norms.h"
+#include "store/schema.h"
+#include "store/test_store.h"
+#include "store/users.h"
+#include "support/test_database.h"
+
+namespace vendrox {
+namespace {
+
+constexpr int kTests = 12;
+
+// What a file is, to tell it was not changed: its bytes and its modification time.
+struct FileState
+{
+    QByteArray hash;
+    struct timespec mtime
+    {
+    };
+    bool operator==(const FileState& other) const
+    {
+        return hash == other.hash && mtime.tv_sec == other.mtime.tv_sec && mtime.tv_nsec == other.mtime.tv_nsec;
+    }
+};
+
+FileState stateOf(const std::string& path)
+{
+    FileState state;
+    QFile file(QString::fromStdString(path));
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+    state.hash = QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
+    struct stat info
+    {
+    };
+    EXPECT_EQ(::stat(path.c_str(), &info), 0);
+    state.mtime = info.st_mtim;
+    return state;
+}
+
+TestRecord personNumber(int n)
+{
+    TestRecord record;
+    PersonalData& p = record.personal;
+    p.NAMN = n % 2 ? "Åse Ødegård " + std::to_string(n) : "O'Brien; DROP TABLE SEC -- " + std::to_string(n);
+    p.ADRESS = "Storgata " + std::to_string(n);
+    p.TESTLEDARE = "Leder";
+    p.OTHER = n % 3 ? "" : "Sa \"ja\"";
+    p.SEX = 1 + n % 2;
+    p.HANDEDNESS = n % 5;
+    p.TESTDATE = Date{2005, 6, 15};
+    p.BORNDATE = Date{static_cast<int16_t>(1920 + n * 5), static_cast<uint16_t>(1 + n % 12), 3};
+    for (int field = 0; field < kRawScoreCount; ++field) {
+        const RawFieldInfo& info = kRawFields[static_cast<size_t>(field)];
+        record.test[field] = (field + n) % 7 == 0 ? MissingScore : info.minValid + (field * n) % (info.maxValid + 1);
+    }
+    return record;
+}
+
+// A practice's database file: demo norms, stored tests (one deleted again, so the numbers have a gap), two users
+// and a log with rows.
+void makePractice(const std::string& path)
+{
+    RecordingMessenger messenger;
+    ASSERT_TRUE(CreateDemoDatabase(path, messenger)) << ::testing::PrintToString(messenger.texts());
+    Database db(messenger);
+    ASSERT_TRUE(db.OpenDatabase(ConnectionSettings::forSqliteFile(path)));
+    TestStore store(db);
+    for (int n = 1; n <= kTests + 1; ++n) {
+        TestRecord record = personNumber(n);
+        ASSERT_TRUE(store.storeNewTest(record)) << ::testing::PrintToString(messenger.texts());
+    }
+    TestRecord gone;
+    ASSERT_TRUE(store.loadTest(5, gone));
+    ASSERT_TRUE(store.deleteTest(gone));
+    ASSERT_TRUE(AddUser(db, "anne", "hemmelig"));
+    ASSERT_TRUE(AddUser(db, "bjørn", "passord"));
+    ASSERT_TRUE(WriteAccessLog(db, AccessAction::TestOpened, 3, "åpnet"));
+}
+
+std::vector<AccessLogRow> logOf(Database& db)
+{
+    std::vector<AccessLogRow> rows;
+    EXPECT_TRUE(ReadAccessLog(db, {}, [&](const AccessLogRow& row) {
+        rows.push_back(row);
+        return true;
+    }));
+    return rows;
+}
+
+std::string rowsText(const std::vector<AccessLogRow>& rows)
+{
+    std::string text;
+    for (const AccessLogRow& r : rows)
+        text += r.time + "|" + r.user + "|" + r.workstation + "|" + r.action + "|" + std::to_string(r.person) + "|" +
+                r.detail + "\n";
+    return text;
+}
+
+class DbImportTest : public ::testing::Test
+{
+public: // the cases of the table of refusals reach the fixture
+    void SetUp() override
+    {
+        m_source = m_dir.filePath(QStringLiteral("practice.db")).toStdString();
+        makePractice(m_source);
+        dropProgramTables(fixture.db()); // an empty database, as the administrator made it
+        ASSERT_FALSE(holdsProgramTables(fixture.db()));
+    }
+
+    bool import(RecordingMessenger& messenger, DbImportReport& report, bool dryRun = false,
+                const std::string& source = {})
+    {
+        DbImportOptions options;
+        options.sourcePath = source.empty() ? m_source : source;
+        options.target = fixture.settings();
+        options.dryRun = dryRun;
+        return ImportDb(options, messenger, report);
+    }
+
+    // Runs SQL on a copy of the practice through SQLite's own driver and gives the copy's path.
+    std::string alteredPractice(const std::string& name, const std::vector<std::string>& sql)
+    {
+        const std::string path = m_dir.filePath(QString::fromStdString(name)).toStdString();
+        std::filesystem::copy_file(m_source, path);
+        RecordingMessenger messenger;
+        Database db(messenger);
+        Database::OpenOptions open;
+        open.verifyTables = false;
+        EXPECT_TRUE(db.OpenDatabase(ConnectionSettings::forSqliteFile(path), open));
+        for (const std::string& statement : sql) {
+            Statement stmt(db);
+            EXPECT_TRUE(stmt.execDirect(statement)) << statement;
+        }
+        return path;
+    }
+
+    QTemporaryDir m_dir;
+    std::string m_source;
+    testing::TestDatabase fixture;
+};
+
+TEST_F(DbImportTest, BringsTheWholeDatabaseOverAndLeavesTheSourceAsItWas)
+{
+    const FileState before = stateOf(m_source);
+    RecordingMessenger messenger;
+    DbImportReport report;
+    ASSERT_TRUE(import(messenger, report)) << ::testing::PrintToString(messenger.texts());
+    EXPECT_TRUE(messenger.empty()) << ::testing::PrintToString(messenger.texts());
+    EXPECT_EQ(stateOf(m_source), before);
+    EXPECT_EQ(report.testsCompared, kTests);
+
+    ASSERT_EQ(report.counts.size(), 11u);
+    for (const DbTableCount& count : report.counts) {
+        EXPECT_TRUE(count.inSource) << count.table;
+        EXPECT_EQ(count.sourceRows, count.targetRows) << count.table;
+    }
+    EXPECT_EQ(report.counts[0].table, "TESTPERSON");
+    EXPECT_EQ(report.counts[0].targetRows, kTests);
+
+    RecordingMessenger sourceMessenger;
+    Database source(sourceMessenger);
+    ASSERT_TRUE(source.OpenDatabase(readOnlySqliteSettings(m_source, "SQLite3")));
+    Database& target = fixture.db();
+    TestStore from(source);
+    TestStore to(target);
+    for (int n = 1; n <= kTests + 1; ++n) {
+        TestRecord a;
+        TestRecord b;
+        const bool stored = n != 5;
+        ASSERT_EQ(to.loadTest(n, b), stored) << n;
+        if (!stored)
+            continue;
+        ASSERT_TRUE(from.loadTest(n, a));
+        EXPECT_EQ(a.personal.NAMN, b.personal.NAMN);
+        EXPECT_EQ(a.personal.OTHER, b.personal.OTHER);
+        EXPECT_EQ(a.personal.BORNDATE, b.personal.BORNDATE);
+        EXPECT_EQ(a.personal.HANDEDNESS, b.personal.HANDEDNESS);
+        for (int field = 0; field < kRawScoreCount; ++field)
+            EXPECT_EQ(a.test[field], b.test[field]) << n << " " << field;
+    }
+    ASSERT_TRUE(to.DoReadNameID());
+    EXPECT_EQ(to.idCounter(), kTests + 1); // the deleted test's number is never given again
+    EXPECT_EQ(CheckUserPassword(target, "bjørn", "passord"), kUserAccepted);
+    EXPECT_EQ(CheckUserPassword(target, "anne", "feil"), kUserWrongPassword);
+    EXPECT_TRUE(hasDemoNorms(target));
+    // The log as it was, rows and all, and when it was made.
+    EXPECT_EQ(readDatabaseInfo(target, kInfoAccessLogMade), readDatabaseInfo(source, kInfoAccessLogMade));
+    const std::vector<AccessLogRow> log = logOf(source);
+    EXPECT_GE(log.size(), 3u);
+    EXPECT_EQ(rowsText(logOf(target)), rowsText(log));
+
+    // Once there, nothing is imported over it.
+    EXPECT_FALSE(import(messenger, report));
+    ASSERT_EQ(messenger.messages().size(), 1u);
+    EXPECT_NE(messenger.texts()[0].find("har allerede tabellene"), std::string::npos) << messenger.texts()[0];
+    TestRecord still;
+    EXPECT_TRUE(to.loadTest(2, still));
+    EXPECT_EQ(stateOf(m_source), before);
+}
+
+TEST_F(DbImportTest, ADryRunReadsEverythingAndWritesNothing)
+{
+    const FileState before = stateOf(m_source);
+    RecordingMessenger messenger;
+    DbImportReport report;
+    ASSERT_TRUE(import(messenger, report, true)) << ::testing::PrintToString(messenger.texts());
+    EXPECT_EQ(report.testsScored, kTests);
+    EXPECT_EQ(report.counts[0].targetRows, kTests);
+    EXPECT_FALSE(holdsProgramTables(fixture.db()));
+    EXPECT_EQ(stateOf(m_source), before);
+}
+
+// Every refusal: false, one message naming what is wrong, the target as it was, the source untouched.
+TEST_F(DbImportTest, RefusesWhatItCannotBringOver)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<std::string(DbImportTest&)> source; // the file to import
+        const char* message;
+        bool targetHoldsTables = false;
+    };
+    const std::vector<Case> cases = {
+        {"the target holds the program's tables",
+         [](DbImportTest& t) {
+             EXPECT_TRUE(CreateSchema(t.fixture.db()));
+             return t.m_source;
+         },
+         "har allerede tabellene", true},
+        {"a missing source", [](DbImportTest& t) { return t.m_dir.filePath("finnes-ikke.db").toStdString(); },
+         "Finner ikke databasefilen"},
+        {"a text file",
+         [](DbImportTest& t) {
+             const std::string path = t.m_dir.filePath("notater.db").toStdString();
+             QFile file(QString::fromStdString(path));
+             EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+             file.write("ikke en database\n");
+             return path;
+         },
+         "er ikke en Vendrox-database (ikke en SQLite-fil)"},
+        {"another program's SQLite file",
+         [](DbImportTest& t) {
+             return t.alteredPractice("annet.db", {"DROP TABLE TESTDATA", "DROP TABLE SEC"});
+         },
+         "er ikke en Vendrox-database: den mangler tabellene TESTDATA, SEC"},
+        {"a source whose log was removed",
+         [](DbImportTest& t) { return t.alteredPractice("uten-logg.db", {"DROP TABLE ACCESS_LOG"}); },
+         "Tilgangsloggen (tabellen ACCESS_LOG) mangler"},
+        {"a raw score that is not a number, after norms and persons were written",
+         [](DbImportTest& t) {
+             return t.alteredPractice("feil.db", {"UPDATE TESTDATA SET BSS = 'x' WHERE PERSONALDATA_ID = 7"});
+         },
+         "Tabellen TESTDATA, rad 6 (PERSONALDATA_ID 7): kolonnen BSS har verdien «x»"},
+        {"an impossible date",
+         [](DbImportTest& t) {
+             return t.alteredPractice("dato.db", {"UPDATE TESTPERSON SET BORNDATE = '1950-02-30' WHERE ID = 3"});
+         },
+         "kolonnen BORNDATE har datoen «1950-02-30», som ikke kan leses"},
+        {"a text longer than its column",
+         [](DbImportTest& t) {
+             return t.alteredPractice("lang.db",
+                                      {"UPDATE TESTPERSON SET NAMN = '" + std::string(51, 'a') + "' WHERE ID = 2"});
+         },
+         "kolonnen NAMN har en tekst som er lengre enn 50 tegn"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        dropProgramTables(fixture.db());
+        const std::string source = c.source(*this);
+        const bool exists = std::filesystem::exists(source);
+        const FileState before = exists ? stateOf(source) : FileState{};
+        RecordingMessenger messenger;
+        DbImportReport report;
+        EXPECT_FALSE(import(messenger, report, false, source));
+        ASSERT_EQ(messenger.messages().size(), 1u) << ::testing::PrintToString(messenger.texts());
+        const std::string text = messenger.texts()[0];
+        EXPECT_NE(text.find(c.message), std::string::npos) << text;
+        EXPECT_NE(text.find("Ingenting ble importert."), std::string::npos) << text;
+        EXPECT_EQ(holdsProgramTables(fixture.db()), c.targetHoldsTables);
+        if (c.targetHoldsTables) {
+            // Still the empty schema it had: not one row came over.
+            Statement count(fixture.db());
+            int32_t rows = -1;
+            ASSERT_TRUE(count.execDirect("SELECT COUNT(*) FROM NORMER") && count.fetch() == FetchResult::Row &&
+                        count.getInt(1, rows));
+            EXPECT_EQ(rows, 0);
+        }
+        if (exists) {
+            EXPECT_EQ(stateOf(source), before);
+        }
+        // A dry run refuses the same.
+        messenger.clear();
+        EXPECT_FALSE(import(messenger, report, true, source));
+        ASSERT_EQ(messenger.messages().size(), 1u);
+        EXPECT_NE(messenger.texts()[0].find(c.message), std::string::npos) << messenger.texts()[0];
+    }
+}
+
+// The command: its table, the comparison's count and the line on success; exit 1 on a refusal, 2 on a usage error.
+TEST_F(DbImportTest, TheCommandReportsAndRefuses)
+{
+    auto admin = [&](const QStringList& args) {
+        QProcess process;
+        process.setWorkingDirectory(m_dir.path());
+        QProcessEnvironment env = fixture.toolEnvironment();
+        if (!testing::onPostgres())
+            env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_dir.filePath(QStringLiteral("config")));
+        process.setProcessEnvironment(env);
+        process.start(QStringLiteral(VENDROX_ADMIN_PATH), fixture.toolArguments() + args);
+        EXPECT_TRUE(process.waitForFinished(120000));
+        return std::tuple{process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+                          process.readAllStandardOutput().toStdString(), process.readAllStandardError().toStdString()};
+    };
+    const QString source = QString::fromStdString(m_source);
+    auto [usage, usageOut, usageErr] = admin({QStringLiteral("import-db")});
+    EXPECT_EQ(usage, 2) << usageErr;
+
+    auto [dry, dryOut, dryErr] = admin({QStringLiteral("import-db"), QStringLiteral("--dry-run"), source});
+    EXPECT_EQ(dry, 0) << dryErr;
+    EXPECT_NE(dryOut.find("Prøvekjøring: " + std::to_string(kTests) + " lagrede tester"), std::string::npos) << dryOut;
+    EXPECT_FALSE(holdsProgramTables(fixture.db()));
+
+    auto [done, out, err] = admin({QStringLiteral("import-db"), source});
+    EXPECT_EQ(done, 0) << err;
+    EXPECT_EQ(err, "");
+    EXPECT_EQ(out.find("vendrox-admin grant ROLLE") != std::string::npos, testing::onPostgres()) << out;
+    EXPECT_NE(out.find("TESTPERSON             12         12\n"), std::string::npos) << out;
+    EXPECT_NE(out.find(std::to_string(kTests) + " lagrede tester gir samme eksportlinje"), std::string::npos) << out;
+    EXPECT_NE(out.find("vendrox-admin: importerte "), std::string::npos) << out;
+
+    auto [again, againOut, againErr] = admin({QStringLiteral("import-db"), QStringLiteral("-q"), source});
+    EXPECT_EQ(again, 1);
+    EXPECT_NE(againErr.find("har allerede tabellene"), std::string::npos) << againErr;
+}
+
+// A SQLite target that does not exist is made, readable by its owner alone, and only when everything is in.
+TEST(DbImportFile, MakesAMissingTargetFile)
+{
+    if (testing::onPostgres())
+        GTEST_SKIP() << "a file target";
+    QTemporaryDir dir;
+    const std::string source = dir.filePath(QStringLiteral("practice.db")).toStdString();
+    makePractice(source);
+    DbImportOptions options;
+    options.sourcePath = source;
+    options.target = ConnectionSettings::forSqliteFile(dir.filePath(QStringLiteral("ny.db")).toStdString());
+    RecordingMessenger messenger;
+    DbImportReport report;
+    options.dryRun = true;
+    ASSERT_TRUE(ImportDb(options, messenger, report)) << ::testing::PrintToString(messenger.texts());
+    EXPECT_FALSE(std::filesystem::exists(options.target.databasePath));
+    options.dryRun = false;
+    ASSERT_TRUE(ImportDb(options, messenger, report)) << ::testing::PrintToString(messenger.texts());
+    EXPECT_EQ(report.testsCompared, kTests);
+    struct stat info
+    {
+    };
+    ASSERT_EQ(::stat(options.target.databasePath.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 2) << "no temporary file left";
+}
+
+} // namespace
+} // namespace vendrox
