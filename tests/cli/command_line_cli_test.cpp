@@ -169,6 +169,7 @@ TEST_F(CommandLineTest, UsageErrorsNameTheFaultThenTheUsageAndChangeNothing)
         {kAdmin, {"report", "--id", "1"}, "vendrox-admin report: --id og --pdf må være med"},
         {kAdmin, {"log", "--since", "2026-02-30"}, "vendrox-admin log: --since tar en dato ÅÅÅÅ-MM-DD"},
         {kAdmin, {"import-mdb"}, "vendrox-admin import-mdb: mangler GAMMEL.mdb"},
+        {kAdmin, {"import-db", "--dry-run"}, "vendrox-admin import-db: mangler KILDE.db"},
         {kScore, {"--frob"}, "vendrox-score: ukjent valg «--frob»"},
         {kScore, {"--db"}, "vendrox-score: --db mangler en verdi (FIL)"},
         {kScore, {"a.tsv", "b.tsv"}, "vendrox-score: for mange argumenter (høyst 1)"},
