@@ -164,7 +164,155 @@ struct Slot
     SQLLEN writeIndicator = 0;
 };
 
-// Reads one table of the source and writes it to the target, row by row, on buffers bound once.
+// Writes the rows of one table into the target in batches: one INSERT of many rows per statement, so that a server
+// is not asked once per row. The parameters are bound once to buffers that each batch fills.
+class BatchWriter
+{
+public:
+    BatchWriter(Database& db, const TableSchema& table)
+        : m_db(db), m_table(table), m_batch(std::clamp<size_t>(kParameters / table.columns.size(), 1, kMostRows))
+    {
+        m_values.resize(m_batch * table.columns.size());
+        for (size_t i = 0; i < m_values.size(); ++i) {
+            const ColumnSchema& column = table.columns[i % table.columns.size()];
+            if (column.type == ColumnSchema::Type::Text)
+                m_values[i].text.resize(column.chars * 4 + 1); // a checked text has at most chars characters
+        }
+    }
+
+    // Takes one checked row; writes a batch when it is full. False with the reason in error.
+    bool add(const std::vector<Slot>& row, long rowNumber, std::string& error)
+    {
+        if (m_pending == 0)
+            m_firstRow = rowNumber;
+        const size_t columns = m_table.columns.size();
+        for (size_t c = 0; c < columns; ++c) {
+            const Slot& from = row[c];
+            Value& to = m_values[m_pending * columns + c];
+            to.indicator = from.writeIndicator;
+            switch (m_table.columns[c].type) {
+            case ColumnSchema::Type::Integer:
+                to.whole = from.whole;
+                break;
+            case ColumnSchema::Type::Real:
+                to.real = from.real;
+                break;
+            case ColumnSchema::Type::Date:
+                to.date = from.date;
+                break;
+            case ColumnSchema::Type::Text:
+                if (to.indicator > 0)
+                    std::memcpy(to.text.data(), from.text.data(), static_cast<size_t>(to.indicator));
+                break;
+            }
+        }
+        return ++m_pending < m_batch || flush(error);
+    }
+
+    // Writes the rows waiting in the batch. False with the reason in error.
+    bool flush(std::string& error)
+    {
+        if (m_pending == 0)
+            return true;
+        std::optional<Statement> partial;
+        Statement* stmt = nullptr;
+        if (m_pending == m_batch) {
+            if (!m_full) {
+                m_full.emplace(m_db);
+                if (!prepare(*m_full, m_batch, error))
+                    return false;
+            }
+            stmt = &*m_full;
+        } else {
+            partial.emplace(m_db);
+            if (!prepare(*partial, m_pending, error))
+                return false;
+            stmt = &*partial;
+        }
+        if (!stmt->execute()) {
+            error = "Tabellen " + m_table.name + ", rad " + std::to_string(m_firstRow) + " til " +
+                    std::to_string(m_firstRow + static_cast<long>(m_pending) - 1) +
+                    " kunne ikke skrives: " + m_db.diagnosticText(stmt->handle());
+            return false;
+        }
+        m_pending = 0;
+        return true;
+    }
+
+private:
+    // Older SQLite versions take at most 999 parameters in a statement; a server far more.
+    static constexpr size_t kParameters = 900;
+    static constexpr size_t kMostRows = 200;
+
+    struct Value
+    {
+        int32_t whole = 0;
+        double real = 0.0;
+        SQL_DATE_STRUCT date{};
+        std::vector<char> text;
+        SQLLEN indicator = 0;
+    };
+
+    // "INSERT INTO T (columns) VALUES (?, ...), (?, ...)" for rows rows, bound to the first rows of the buffers.
+    bool prepare(Statement& stmt, size_t rows, std::string& error)
+    {
+        std::string sql = "INSERT INTO " + m_table.name + " (";
+        std::string marks = "(";
+        for (size_t c = 0; c < m_table.columns.size(); ++c) {
+            sql += (c ? ", " : "") + m_table.columns[c].sqlName;
+            marks += c ? ", ?" : "?";
+        }
+        marks += ")";
+        sql += ") VALUES " + marks;
+        for (size_t r = 1; r < rows; ++r)
+            sql += ", " + marks;
+        stmt.setQuiet(true);
+        if (!stmt.prepare(sql)) {
+            error = m_db.diagnosticText(stmt.handle());
+            return false;
+        }
+        const size_t columns = m_table.columns.size();
+        for (size_t i = 0; i < rows * columns; ++i) {
+            const ColumnSchema& column = m_table.columns[i % columns];
+            Value& value = m_values[i];
+            const auto number = static_cast<SQLUSMALLINT>(i + 1);
+            SQLRETURN rc = SQL_SUCCESS;
+            switch (column.type) {
+            case ColumnSchema::Type::Integer:
+                rc = SQLBindParameter(stmt.handle(), number, SQL_PARAM_INPUT, SQL_C_SLONG, SQL_INTEGER, 0, 0,
+                                      &value.whole, 0, &value.indicator);
+                break;
+            case ColumnSchema::Type::Real:
+                rc = SQLBindParameter(stmt.handle(), number, SQL_PARAM_INPUT, SQL_C_DOUBLE, SQL_DOUBLE, 0, 0,
+                                      &value.real, 0, &value.indicator);
+                break;
+            case ColumnSchema::Type::Date:
+                rc = SQLBindParameter(stmt.handle(), number, SQL_PARAM_INPUT, SQL_C_TYPE_DATE, SQL_TYPE_DATE, 10, 0,
+                                      &value.date, sizeof value.date, &value.indicator);
+                break;
+            case ColumnSchema::Type::Text:
+                rc = SQLBindParameter(stmt.handle(), number, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, column.chars, 0,
+                                      value.text.data(), static_cast<SQLLEN>(value.text.size()), &value.indicator);
+                break;
+            }
+            if (!SQL_SUCCEEDED(rc)) {
+                error = m_db.diagnosticText(stmt.handle());
+                return false;
+            }
+        }
+        return true;
+    }
+
+    Database& m_db;
+    const TableSchema& m_table;
+    const size_t m_batch;
+    std::vector<Value> m_values;
+    std::optional<Statement> m_full;
+    size_t m_pending = 0;
+    long m_firstRow = 0;
+};
+
+// Reads one table of the source, checks every value and hands each row to the target's writer.
 class TableCopy
 {
 public:
@@ -172,25 +320,20 @@ public:
         : m_table(table), m_read(source), m_slots(table.columns.size())
     {
         if (target)
-            m_write.emplace(*target);
+            m_write.emplace(*target, table);
     }
 
-    // Prepares both statements; false with the reason in error.
+    // Runs the query on the source; false with the reason in error.
     bool begin(std::string& error)
     {
         std::string select = "SELECT ";
-        std::string insert = "INSERT INTO " + m_table.name + " (";
-        std::string marks;
         for (size_t c = 0; c < m_table.columns.size(); ++c) {
             const ColumnSchema& column = m_table.columns[c];
             select += (c ? ", " : "") + column.sqlName;
             if (column.type == ColumnSchema::Type::Real)
                 select += ", typeof(" + column.sqlName + ")";
-            insert += (c ? ", " : "") + column.sqlName;
-            marks += c ? ", ?" : "?";
         }
         select += " FROM " + m_table.name;
-        insert += ") VALUES (" + marks + ")";
 
         m_read.setQuiet(true);
         if (!m_read.execDirect(select)) {
@@ -219,41 +362,6 @@ public:
                 return false;
             }
         }
-        if (!m_write)
-            return true;
-        m_write->setQuiet(true);
-        if (!m_write->prepare(insert)) {
-            error = m_write->database().diagnosticText(m_write->handle());
-            return false;
-        }
-        for (size_t c = 0; c < m_table.columns.size(); ++c) {
-            const ColumnSchema& column = m_table.columns[c];
-            Slot& slot = m_slots[c];
-            const auto number = static_cast<SQLUSMALLINT>(c + 1);
-            SQLRETURN rc = SQL_SUCCESS;
-            switch (column.type) {
-            case ColumnSchema::Type::Integer:
-                rc = SQLBindParameter(m_write->handle(), number, SQL_PARAM_INPUT, SQL_C_SLONG, SQL_INTEGER, 0, 0,
-                                      &slot.whole, 0, &slot.writeIndicator);
-                break;
-            case ColumnSchema::Type::Real:
-                rc = SQLBindParameter(m_write->handle(), number, SQL_PARAM_INPUT, SQL_C_DOUBLE, SQL_DOUBLE, 0, 0,
-                                      &slot.real, 0, &slot.writeIndicator);
-                break;
-            case ColumnSchema::Type::Date:
-                rc = SQLBindParameter(m_write->handle(), number, SQL_PARAM_INPUT, SQL_C_TYPE_DATE, SQL_TYPE_DATE, 10, 0,
-                                      &slot.date, sizeof slot.date, &slot.writeIndicator);
-                break;
-            case ColumnSchema::Type::Text:
-                rc = SQLBindParameter(m_write->handle(), number, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, column.chars,
-                                      0, slot.text.data(), static_cast<SQLLEN>(slot.text.size()), &slot.writeIndicator);
-                break;
-            }
-            if (!SQL_SUCCEEDED(rc)) {
-                error = m_write->database().diagnosticText(m_write->handle());
-                return false;
-            }
-        }
         return true;
     }
 
@@ -276,13 +384,13 @@ public:
                 return FetchResult::Error;
             }
         }
-        if (m_write && !m_write->execute()) {
-            error = "Tabellen " + m_table.name + ", rad " + std::to_string(m_rows) + rowKey() +
-                    " kunne ikke skrives: " + m_write->database().diagnosticText(m_write->handle());
+        if (m_write && !m_write->add(m_slots, m_rows, error))
             return FetchResult::Error;
-        }
         return FetchResult::Row;
     }
+
+    // Writes the rows still waiting in the last batch.
+    bool finish(std::string& error) { return !m_write || m_write->flush(error); }
 
     long rows() const { return m_rows; }
     // The first column's value of the current row (a person number, a user name, a norm group).
@@ -374,7 +482,7 @@ private:
 
     const TableSchema& m_table;
     Statement m_read;
-    std::optional<Statement> m_write;
+    std::optional<BatchWriter> m_write;
     std::vector<Slot> m_slots;
     long m_rows = 0;
 };
@@ -635,8 +743,11 @@ bool ImportDb(const DbImportOptions& options, Messenger& messenger, DbImportRepo
             const bool persons = tables[t].name == "TESTPERSON" || tables[t].name == "TESTDATA";
             for (;;) {
                 const FetchResult fetched = copy.next(error);
-                if (fetched == FetchResult::NoRow)
+                if (fetched == FetchResult::NoRow) {
+                    if (!copy.finish(error))
+                        return abandon(error + kNothing);
                     break;
+                }
                 if (fetched == FetchResult::Error)
                     return abandon(error + kNothing);
                 if (persons)
