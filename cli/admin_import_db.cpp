@@ -1,5 +1,6 @@
 // vendrox-admin import-db: a whole Vendrox SQLite database (a practice's file) into the database the settings name,
 // typically the new server.
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -36,7 +37,11 @@ int runImportDb(const Context& context, const CommandLine& line)
     if (!ImportDb(options, context.messenger, report))
         return 1;
 
-    std::printf("%-14s %10s %10s\n", "Tabell", "Kilde", options.dryRun ? "Mål (prøve)" : "Mål");
+    // Right-aligned by characters, not bytes: "Mål" has a letter of two bytes.
+    const std::string target = options.dryRun ? "Mål (prøve)" : "Mål";
+    const long letters = std::count_if(target.begin(), target.end(), [](char c) { return (c & 0xC0) != 0x80; });
+    std::printf("%-14s %10s %s%s\n", "Tabell", "Kilde", std::string(std::max(0L, 10 - letters), ' ').c_str(),
+                target.c_str());
     for (const DbTableCount& count : report.counts) {
         if (count.inSource)
             std::printf("%-14s %10ld %10ld\n", count.table.c_str(), count.sourceRows, count.targetRows);
