@@ -2,6 +2,7 @@
 // test cluster), in one transaction, checked by row counts and by scoring every stored test on both sides; the
 // source is never changed, and every refusal leaves the target as it was.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 
 #include <QCryptographicHash>
@@ -9,6 +10,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <filesystem>
 #include <functional>
@@ -377,6 +379,46 @@ TEST(DbImportFile, MakesAMissingTargetFile)
     ASSERT_EQ(::stat(options.target.databasePath.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 2) << "no temporary file left";
+}
+
+} // namespace
+} // namespace vendrox
+
+namespace vendrox {
+namespace {
+
+// Ctrl-C (or a shutdown) while a new SQLite target is being written removes the temporary file.
+TEST_F(DbImportTest, ASignalRemovesTheTemporaryTarget)
+{
+    if (testing::onPostgres())
+        GTEST_SKIP() << "a file target; a server rolls back a killed import by itself";
+    // A long log keeps the import busy for a while.
+    const std::string source = alteredPractice(
+        "lang-logg.db", {"INSERT INTO ACCESS_LOG (LOGGED_AT, USER_NAME, WORKSTATION, ACTION, PERSON_ID, DETAIL) "
+                         "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 100000) "
+                         "SELECT '2024-01-01T00:00:00Z', 'anne', 'ws', 'open', x, 'åpnet' FROM c"});
+    QTemporaryDir target;
+    auto files = [&]() { return QDir(target.path()).entryList(QDir::Files | QDir::Hidden); };
+    for (int signal : {SIGINT, SIGTERM}) {
+        SCOPED_TRACE(signal);
+        QProcess process;
+        process.start(QStringLiteral(VENDROX_ADMIN_PATH),
+                      {QStringLiteral("--db"), target.filePath(QStringLiteral("ny.db")), QStringLiteral("import-db"),
+                       QString::fromStdString(source)});
+        ASSERT_TRUE(process.waitForStarted());
+        bool writing = false;
+        for (int i = 0; i < 1200 && !writing; ++i) {
+            for (const QString& name : files())
+                writing = writing || name.startsWith(QStringLiteral("ny.db.import-"));
+            if (!writing)
+                QThread::msleep(25);
+        }
+        ASSERT_TRUE(writing) << files().join(QLatin1Char(' ')).toStdString();
+        ::kill(static_cast<pid_t>(process.processId()), signal);
+        ASSERT_TRUE(process.waitForFinished(60000));
+        EXPECT_EQ(process.exitStatus(), QProcess::CrashExit) << process.readAllStandardOutput().toStdString();
+        EXPECT_TRUE(files().isEmpty()) << files().join(QLatin1Char(' ')).toStdString();
+    }
 }
 
 } // namespace
