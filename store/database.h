@@ -1,19 +1,19 @@
-// The one database connection, statements on it, and the one way a database error is shown.
+// The one database connection, and the one way a database error is shown. Statements and transactions on it have
+// headers of their own (included here); so do the connection strings.
 #pragma once
 
 #include <sql.h>
 #include <sqlext.h>
 
 #include <cstdint>
-#include <deque>
 #include <string>
-#include <string_view>
 
+#include "store/connection_string.h"
+#include "store/statement.h"
+#include "store/transaction.h"
 #include "support/messenger.h"
 
 namespace vendrox {
-
-struct Date;
 
 // How to reach the database. An empty connectionString means the SQLite ODBC driver on databasePath.
 struct ConnectionSettings
@@ -32,20 +32,6 @@ struct ConnectionSettings
         return s;
     }
 };
-
-// Whether an ODBC connection string holds a password: a PWD= or PASSWORD= attribute, braced or not, or password= or
-// sslpassword= among the libpq options of pqopt={...}.
-bool connectionHasPassword(const std::string& connection);
-// The connection string without those passwords (a pqopt left without options goes too).
-std::string withoutPassword(const std::string& connection);
-
-// A PostgreSQL connection string (one that names the PostgreSQL driver) with the program's timeouts added to the
-// libpq options (pqopt) for every one the string does not set itself: a connection attempt gives up after
-// kServerConnectSeconds; a server that stops answering (machine off, network gone) is given up after about
-// kServerSilenceSeconds. Any other connection string comes back unchanged.
-inline constexpr int kServerConnectSeconds = 10;
-inline constexpr int kServerSilenceSeconds = 25;
-std::string withServerTimeouts(const std::string& connection);
 
 // The file name looked for in the working folder.
 inline constexpr const char* kDatabaseFileName = "Vendrox.db";
@@ -145,99 +131,5 @@ private:
     uint64_t m_connectionNumber = 0;
     AccessActor m_actor = AccessActor::ofThisProcess();
 };
-
-// Puts the connection into manual commit for its lifetime; rolls back unless commit() was called. Begun while
-// another Transaction is open, it joins that one: its commit and rollback are left to the enclosing transaction,
-// which commits or rolls back the work of both.
-class Transaction
-{
-public:
-    explicit Transaction(Database& db);
-    ~Transaction();
-    Transaction(const Transaction&) = delete;
-    Transaction& operator=(const Transaction&) = delete;
-
-    bool active() const { return m_active; }
-    bool commit(); // shows the driver's message on failure
-    void rollback();
-
-private:
-    void restoreAutoCommit();
-    Database& m_db;
-    bool m_active = false;
-    bool m_joined = false;
-    bool m_done = false;
-};
-
-enum class FetchResult
-{
-    Row,
-    NoRow,
-    Error
-};
-
-// One statement on the connection, freed when it goes out of scope. Every failing call shows the driver's
-// message through Database::ShowDatabaseError and returns false.
-class Statement
-{
-public:
-    explicit Statement(Database& db);
-    ~Statement();
-    Statement(const Statement&) = delete;
-    Statement& operator=(const Statement&) = delete;
-
-    bool valid() const { return m_stmt != SQL_NULL_HSTMT; }
-    SQLHSTMT handle() const { return m_stmt; }
-    Database& database() const { return m_db; }
-
-    bool prepare(std::string_view sql);
-    bool execute();
-    bool execDirect(std::string_view sql);
-
-    // Input parameters, numbered from 1. The statement keeps copies of the values until it is freed.
-    bool bindInt(SQLUSMALLINT number, int32_t value);
-    bool bindText(SQLUSMALLINT number, std::string_view value, SQLULEN columnSize = 50);
-    bool bindDate(SQLUSMALLINT number, const Date& value);
-    bool bindNull(SQLUSMALLINT number, SQLSMALLINT sqlType);
-
-    // Result columns, numbered from 1; the targets must outlive the fetches.
-    bool bindColInt(SQLUSMALLINT number, int32_t* target, SQLLEN* indicator = nullptr);
-    bool bindColFloat(SQLUSMALLINT number, float* target, SQLLEN* indicator = nullptr);
-    // Any number column read whole: a driver asked for a 32-bit integer cuts a larger value into another number.
-    bool bindColDouble(SQLUSMALLINT number, double* target, SQLLEN* indicator = nullptr);
-    bool bindColDate(SQLUSMALLINT number, SQL_DATE_STRUCT* target, SQLLEN* indicator = nullptr);
-
-    // Fetches the next row. A driver error is shown and reported as Error.
-    FetchResult fetch();
-    // Reads a text column of the current row (any length); NULL reads as empty.
-    bool getText(SQLUSMALLINT number, std::string& out);
-    // Reads an integer column of the current row; NULL reads as nullValue. A value outside 32 bits is an error
-    // (shown unless quiet), never a wrapped number.
-    bool getInt(SQLUSMALLINT number, int32_t& out, int32_t nullValue = 0);
-    // Reads a date column of the current row; NULL reads as 0-0-0.
-    bool getDate(SQLUSMALLINT number, Date& out);
-    // Rows changed by the last UPDATE, INSERT or DELETE, or -1.
-    SQLLEN rowCount();
-    // Closes the cursor so that the statement can be executed again.
-    void closeCursor();
-    // With quiet set, failing calls are not shown (the caller reports them itself).
-    void setQuiet(bool quiet) { m_quiet = quiet; }
-
-private:
-    bool check(SQLRETURN rc);
-
-    Database& m_db;
-    SQLHSTMT m_stmt = SQL_NULL_HSTMT;
-    bool m_quiet = false;
-    // Stable storage for bound parameter values and their length indicators.
-    std::deque<std::string> m_texts;
-    std::deque<int32_t> m_ints;
-    std::deque<SQL_DATE_STRUCT> m_dates;
-    std::deque<SQLLEN> m_lengths;
-};
-
-// Converts between the record's dates and ODBC's.
-SQL_DATE_STRUCT toSqlDate(const Date& date);
-Date fromSqlDate(const SQL_DATE_STRUCT& date);
 
 } // namespace vendrox

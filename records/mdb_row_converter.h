@@ -1,0 +1,47 @@
+// Converting the rows of the old file, value by value, into the new database's values: a row that cannot be
+// converted is refused with the table, its key and the reason.
+#pragma once
+
+#include <cstdint>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "records/mdb_import_tables.h"
+#include "records/mdb_reader.h"
+
+namespace vendrox::mdbimport {
+
+// What the import learnt of one table while its rows went by.
+struct TableData
+{
+    bool present = false;
+    long oldRows = 0;
+    long newRows = 0;
+};
+
+// Converts one table's rows as they arrive from mdb-export: the header first, then row by row.
+class TableConverter
+{
+public:
+    TableConverter(const TableSpec& spec, TableData& data, bool hashPasswords, std::vector<std::string>& notes);
+
+    // Finds every column of the table among the header's; false with the message when one is missing.
+    bool header(const std::vector<std::string>& columns, std::string& error);
+    // Converts source into row; false with the message naming table, row and reason.
+    bool convert(const std::vector<MdbValue>& source, Row& row, std::string& error);
+    // The texts whose line breaks or tabs became blanks, column by column.
+    void noteFlattened() const;
+
+private:
+    const TableSpec& m_spec;
+    TableData& m_data;
+    bool m_hashPasswords;
+    std::vector<std::string>& m_notes;
+    std::vector<long> m_flattened;
+    std::vector<int> m_sourceColumn;
+    std::set<int32_t> m_wholeKeys;
+    std::set<std::string> m_textKeys;
+};
+
+} // namespace vendrox::mdbimport
