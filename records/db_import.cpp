@@ -1,7 +1,6 @@
 #include "records/db_import.h"
 
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,8 +11,6 @@
 #include <cerrno>
 #include <charconv>
 #include <cmath>
-#include <csignal>
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -22,6 +19,7 @@
 #include <optional>
 
 #include "records/data_export.h"
+#include "records/import_temporary_file.h"
 #include "scoring/test_record.h"
 #include "store/access_log.h"
 #include "store/schema.h"
@@ -576,56 +574,6 @@ std::string compareScoring(Database& source, Database& target, int& compared, bo
     return {};
 }
 
-// The new target file of an import under way, removed (with what SQLite may have left beside it) by SIGINT, SIGTERM
-// or SIGHUP before the process ends as the signal would end it. The handler uses only unlink and paths laid out in
-// advance.
-class TemporaryFileOnSignal
-{
-public:
-    explicit TemporaryFileOnSignal(const std::string& path)
-    {
-        if (path.size() + 9 >= sizeof s_paths[0])
-            return; // too long to lay out: left to the failure path
-        int i = 0;
-        for (const char* suffix : {"", "-journal", "-wal", "-shm"})
-            std::snprintf(s_paths[i++], sizeof s_paths[0], "%s%s", path.c_str(), suffix);
-        s_armed = 1;
-        struct sigaction action
-        {
-        };
-        action.sa_handler = &TemporaryFileOnSignal::onSignal;
-        sigemptyset(&action.sa_mask);
-        for (size_t k = 0; k < std::size(kSignals); ++k)
-            ::sigaction(kSignals[k], &action, &m_previous[k]);
-        m_installed = true;
-    }
-    ~TemporaryFileOnSignal()
-    {
-        if (!m_installed)
-            return;
-        for (size_t k = 0; k < std::size(kSignals); ++k)
-            ::sigaction(kSignals[k], &m_previous[k], nullptr);
-        s_armed = 0;
-    }
-    TemporaryFileOnSignal(const TemporaryFileOnSignal&) = delete;
-    TemporaryFileOnSignal& operator=(const TemporaryFileOnSignal&) = delete;
-
-private:
-    static constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
-    static void onSignal(int signal)
-    {
-        if (s_armed)
-            for (const char* path : s_paths)
-                ::unlink(path);
-        ::signal(signal, SIG_DFL);
-        ::raise(signal);
-    }
-    static inline char s_paths[4][4096] = {};
-    static inline volatile std::sig_atomic_t s_armed = 0;
-    struct sigaction m_previous[std::size(kSignals)] = {};
-    bool m_installed = false;
-};
-
 bool isSqliteFile(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -732,12 +680,11 @@ bool ImportDb(const DbImportOptions& options, Messenger& messenger, DbImportRepo
             to.reset();
     }
     std::string temporary;
-    std::optional<TemporaryFileOnSignal> onSignal;
+    std::optional<mdbimport::SignalCleanup> onSignal;
     auto removeTemporary = [&]() {
         if (temporary.empty())
             return;
-        for (const char* suffix : {"", "-journal", "-wal", "-shm"})
-            ::unlink((temporary + suffix).c_str());
+        mdbimport::removeDatabaseFiles(temporary);
         temporary.clear();
     };
     if (!targetExists && !options.dryRun) {
