@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds the Debian package of a build tree with CPack, unpacks it into a temporary root (dpkg -x) and runs the
-# tools from there against a new demo database: the files in their places, the declared dependencies, the
-# programs finding their shared library through the package's own library path, no build-tree path inside.
+# programs from there against a new demo database: the files in their places, the declared dependencies (each
+# once), no maintainer scripts (nothing for ldconfig, nothing left behind by a purge), the programs finding their
+# private library through the package's own RUNPATH, no build-tree path inside; and lintian, where installed,
+# passes it.
 # Usage: package_test.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
 build=$(cd "$1" && pwd)
@@ -19,6 +21,11 @@ for need in libqt6widgets6 libqt6printsupport6 libodbc2 unixodbc libsqliteodbc l
     qt6-qpa-plugins; do
     [[ ",$depends," == *[\ ,]$need[\ ,\(]* ]] || fail "Depends lacks $need: $depends"
 done
+twice=$(tr ',' '\n' <<<"$depends" | sed 's/^ *//; s/[ (].*//' | sort | uniq -d)
+[ -z "$twice" ] || fail "Depends names $twice more than once: $depends"
+# Nothing runs at installation or removal, so a purge leaves nothing behind and no ldconfig is called.
+control=$(dpkg-deb --ctrl-tarfile "$deb" | tar -t | sed 's|^\./||' | grep -v '^$' | sort | tr '\n' ' ')
+[ "$control" = "control md5sums " ] || fail "control archive: $control"
 suggests=$(dpkg-deb -f "$deb" Suggests)
 [[ "$suggests" == *mdbtools* && "$suggests" == *odbc-postgresql* ]] || fail "Suggests: $suggests"
 
@@ -30,8 +37,18 @@ for file in usr/bin/vendrox usr/bin/vendrox-admin usr/bin/vendrox-score \
     usr/share/icons/hicolor/256x256/apps/no.brennvik.Vendrox.png; do
     [ -f "$root/$file" ] || fail "missing $file"
 done
+for file in usr/share/doc/vendrox/copyright usr/share/doc/vendrox/changelog.gz \
+    usr/share/man/man1/vendrox.1.gz usr/share/man/man1/vendrox-admin.1.gz usr/share/man/man1/vendrox-score.1.gz \
+    usr/share/bash-completion/completions/vendrox-admin usr/share/bash-completion/completions/vendrox-score; do
+    [ -f "$root/$file" ] || fail "missing $file"
+done
+head -1 "$root/usr/share/doc/vendrox/copyright" | grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||
+    fail "the copyright file is not machine-readable"
+zcat "$root/usr/share/man/man1/vendrox-admin.1.gz" | grep -q '^\.TH "vendrox-admin" "1"' || fail "vendrox-admin(1) is not roff"
+# Quenmar is the programs' private library: in /usr/lib/vendrox, not among the system's libraries.
 library=$(find "$root/usr" -name 'libquenmar.so.*.*.*' -type f)
-[ -n "$library" ] || fail "missing the shared library"
+[ "$library" = "$root/usr/lib/vendrox/libquenmar.so.5.5.12" ] || fail "the library is at ${library:-nowhere}"
+! find "$root/usr/lib" -maxdepth 1 -type f | grep -q . || fail "files directly in /usr/lib"
 soname=$(readelf -d "$library" | sed -n 's/.*(SONAME).*\[\(.*\)\]/\1/p')
 [ "$soname" = libquenmar.so.5 ] || fail "soname $soname"
 [ -L "$(dirname "$library")/$soname" ] || fail "no $soname link beside the library"
@@ -57,8 +74,18 @@ done < <(find "$root" -type f -print0)
 # The tools run from the unpacked tree, finding their library by the package's own path, not the build tree's.
 unset LD_LIBRARY_PATH
 bin="$root/usr/bin"
-"$bin/vendrox-admin" --version | grep -qx "vendrox-admin [0-9.]*" || fail "vendrox-admin --version"
+for program in vendrox vendrox-admin vendrox-score; do
+    # vendrox answers these without a display.
+    version=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$bin/$program" --version) ||
+        fail "$program --version"
+    [[ "$version" =~ ^$program\ [0-9.]+$'\n'Quenmar\ 5\.5\.12$ ]] || fail "$program --version: $version"
+    env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$bin/$program" --help | grep -q "^bruk: $program" ||
+        fail "$program --help"
+done
 (cd "$work" && "$bin/vendrox-admin" demo "$work/Vendrox.db" >/dev/null) || fail "vendrox-admin demo"
+printf 'hemmelig\n' | "$bin/vendrox-admin" --db "$work/Vendrox.db" user add kari --password-stdin | grep -q kari ||
+    fail "vendrox-admin user add"
+[ "$("$bin/vendrox-admin" --db "$work/Vendrox.db" user list)" = kari ] || fail "vendrox-admin user list"
 # With no ODBC driver name registered at all, the tools find the SQLite driver by its file.
 mkdir "$work/no-drivers" && : >"$work/no-drivers/odbcinst.ini"
 ODBCSYSINI="$work/no-drivers" "$bin/vendrox-admin" demo "$work/Other.db" >/dev/null ||
@@ -68,4 +95,8 @@ columns="$columns HANDEDNESS OTHER"
 printf '%s\n' "$columns" | tr ' ' '\t' >"$work/input.tsv"
 out=$("$bin/vendrox-score" --db "$work/Vendrox.db" "$work/input.tsv") || fail "vendrox-score: $out"
 [ -n "$out" ] || fail "vendrox-score printed nothing"
+# lintian, where installed, finds no error and no warning (its overrides, each with its reason, are in the package).
+if command -v lintian >/dev/null; then
+    lintian --fail-on error,warning "$deb" >"$work/lintian.log" 2>&1 || { cat "$work/lintian.log" >&2; fail "lintian"; }
+fi
 echo "package test: $(basename "$deb") passed"
