@@ -9,12 +9,21 @@ set -euo pipefail
 build=$(cd "$1" && pwd)
 source=$(cd "$2" && pwd)
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+lintian_pid=
+trap '[ -z "$lintian_pid" ] || kill "$lintian_pid" 2>/dev/null; wait; rm -rf "$work"' EXIT
 fail() { echo "package test: $*" >&2; exit 1; }
 
 cpack --config "$build/CPackConfig.cmake" -G DEB -B "$work/out" -D CPACK_DEBIAN_COMPRESSION_TYPE=gzip >"$work/cpack.log" 2>&1 ||
     { cat "$work/cpack.log" >&2; fail "cpack failed"; }
 deb=$(ls "$work"/out/*.deb)
+# lintian, where installed, finds no error and no warning (the package's overrides say why for each); it runs
+# beside the checks below and is waited for at the end.
+if command -v lintian >/dev/null; then
+    lintian --fail-on error,warning "$deb" >"$work/lintian.log" 2>&1 &
+    lintian_pid=$!
+else
+    echo "package test: lintian is not installed (scripts/install-deps installs it): not run"
+fi
 
 depends=$(dpkg-deb -f "$deb" Depends)
 for need in libqt6widgets6 libqt6printsupport6 libodbc2 unixodbc libsqliteodbc libsodium23 fonts-liberation \
@@ -45,10 +54,11 @@ done
 head -1 "$root/usr/share/doc/vendrox/copyright" | grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||
     fail "the copyright file is not machine-readable"
 zcat "$root/usr/share/man/man1/vendrox-admin.1.gz" | grep -q '^\.TH "vendrox-admin" "1"' || fail "vendrox-admin(1) is not roff"
-# Quenmar is the programs' private library: in /usr/lib/vendrox, not among the system's libraries.
+# Quenmar is the programs' private library: in /usr/lib/<triplet>/vendrox, not in a folder ldconfig reads.
 library=$(find "$root/usr" -name 'libquenmar.so.*.*.*' -type f)
-[ "$library" = "$root/usr/lib/vendrox/libquenmar.so.5.5.12" ] || fail "the library is at ${library:-nowhere}"
-! find "$root/usr/lib" -maxdepth 1 -type f | grep -q . || fail "files directly in /usr/lib"
+triplet=$(dpkg-architecture -qDEB_HOST_MULTIARCH)
+[ "$library" = "$root/usr/lib/$triplet/vendrox/libquenmar.so.5.5.12" ] || fail "the library is at ${library:-nowhere}"
+! find "$root/usr/lib" -maxdepth 2 -type f | grep -q . || fail "files in a library folder of the system"
 soname=$(readelf -d "$library" | sed -n 's/.*(SONAME).*\[\(.*\)\]/\1/p')
 [ "$soname" = libquenmar.so.5 ] || fail "soname $soname"
 [ -L "$(dirname "$library")/$soname" ] || fail "no $soname link beside the library"
@@ -95,8 +105,10 @@ columns="$columns HANDEDNESS OTHER"
 printf '%s\n' "$columns" | tr ' ' '\t' >"$work/input.tsv"
 out=$("$bin/vendrox-score" --db "$work/Vendrox.db" "$work/input.tsv") || fail "vendrox-score: $out"
 [ -n "$out" ] || fail "vendrox-score printed nothing"
-# lintian, where installed, finds no error and no warning (its overrides, each with its reason, are in the package).
-if command -v lintian >/dev/null; then
-    lintian --fail-on error,warning "$deb" >"$work/lintian.log" 2>&1 || { cat "$work/lintian.log" >&2; fail "lintian"; }
+if [ -n "$lintian_pid" ]; then
+    status=0
+    wait "$lintian_pid" || status=$?
+    lintian_pid=
+    [ "$status" -eq 0 ] || { grep -v '^running with root privileges' "$work/lintian.log" >&2; fail "lintian"; }
 fi
 echo "package test: $(basename "$deb") passed"
