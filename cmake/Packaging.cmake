@@ -49,10 +49,11 @@ else()
 endif()
 add_custom_target(vendrox_docs ALL DEPENDS ${VENDROX_GENERATED_DOCS})
 
-# Bash completion of the two tools.
-install(FILES ${PROJECT_SOURCE_DIR}/resources/bash-completion/vendrox-admin
-    ${PROJECT_SOURCE_DIR}/resources/bash-completion/vendrox-score
-    DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
+# Bash completion of the two tools: one file, under each tool's name (bash-completion loads it by that name).
+foreach(tool vendrox-admin vendrox-score)
+    install(FILES ${PROJECT_SOURCE_DIR}/resources/bash-completion/vendrox
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME ${tool})
+endforeach()
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME vendrox)
