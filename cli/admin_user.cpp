@@ -132,8 +132,8 @@ bool administersUsers(Database& db, const ConnectionSettings& connection, bool& 
 void refuseNonAdministrator(const char* what)
 {
     std::fprintf(stderr,
-                 "vendrox-admin: only the administrator role (the owner of the program's tables) can %s; this "
-                 "connection's role cannot\n",
+                 "vendrox-admin: bare administratoren kan %s: eieren av databasefilen, eller på en tjener rollen "
+                 "som eier programmets tabeller; denne tilkoblingen er ikke det\n",
                  what);
 }
 
@@ -145,16 +145,16 @@ bool readOldPassword(bool fromStdin, std::string& password)
     if (fromStdin)
         return readSecretLine(password);
     if (!isatty(STDIN_FILENO)) {
-        std::fprintf(stderr, "vendrox-admin: standard input is not a terminal; use --password-stdin\n");
+        std::fprintf(stderr, "vendrox-admin: standard inn er ikke en terminal; bruk --password-stdin\n");
         return false;
     }
-    return readHidden("Old password: ", password);
+    return readHidden("Gammelt passord: ", password);
 }
 
 int addUser(Database& db, const Request& request)
 {
     if (!request.administrator) {
-        refuseNonAdministrator("add users");
+        refuseNonAdministrator("legge til brukere");
         return 1;
     }
     // A known password (the demo user's) belongs only in a database of synthetic norms, never beside patients.
@@ -194,7 +194,7 @@ int changePassword(Database& db, const Request& request)
         std::string old;
         WipeOnExit wipeOld(old);
         if (!readOldPassword(request.passwordStdin, old)) {
-            std::fprintf(stderr, "vendrox-admin: no old password read\n");
+            std::fprintf(stderr, "vendrox-admin: fant ikke det gamle passordet; passordet er ikke endret\n");
             return 1;
         }
         const int checked = CheckUserPassword(db, request.name, old);
@@ -203,7 +203,7 @@ int changePassword(Database& db, const Request& request)
                 return 1;
             WriteAccessLogFor(db, request.name, AccessAction::LogonRefused, 0,
                               "feil passord (vendrox-admin user passwd)");
-            std::fprintf(stderr, "vendrox-admin: wrong password for %s; the password is not changed\n",
+            std::fprintf(stderr, "vendrox-admin: feil passord for %s; passordet er ikke endret\n",
                          request.name.c_str());
             return 1;
         }
@@ -223,7 +223,7 @@ int changePassword(Database& db, const Request& request)
 int removeUser(Database& db, const Request& request)
 {
     if (!request.administrator) {
-        refuseNonAdministrator("remove users");
+        refuseNonAdministrator("fjerne brukere");
         return 1;
     }
     if (!RemoveUser(db, request.name))

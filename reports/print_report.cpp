@@ -445,7 +445,7 @@ PrintOutcome writeReportPdf(const QString& path, const ReportSnapshot& snapshot,
     if (outcome == PrintOutcome::Cancelled)
         return outcome;
     if (outcome != PrintOutcome::Printed)
-        return fail(flushed ? std::string("the PDF could not be started") : fileError.toStdString());
+        return fail(flushed ? std::string("PDF-dokumentet kunne ikke påbegynnes") : fileError.toStdString());
     if (!flushed)
         return fail(fileError.toStdString());
     if (target.commit() != SafeFileStatus::Done)
