@@ -21,6 +21,7 @@
 #include "app/main_window.h"
 #include "app/ravlo_ini.h"
 #include "app/string_table.h"
+#include "scoring/person_columns.h"
 #include "support/quenmar.h"
 
 namespace vendrox {
@@ -40,22 +41,47 @@ constexpr int kFieldX = 315;
 constexpr int kTitle = 78;
 constexpr int kFieldHeight = 25;
 
+static_assert(PersonFieldCount == kPersonColumnCount);
+
+// The column a field of the form shows.
+constexpr const PersonColumn& columnOf(int field)
+{
+    return *personColumnOnForm(field);
+}
+
+// A field's label and the longest entry it takes come from the table of the person's columns.
+constexpr FieldSpec fieldSpec(int field, int y, int width, KeyClass keys)
+{
+    return {columnOf(field).label, y, width, columnOf(field).formChars, keys};
+}
+
 constexpr std::array<FieldSpec, PersonFieldCount> kFieldSpecs = {{
-    {17, 120, 400, 49, KeyClass::Any},
-    {18, 150, 400, 49, KeyClass::Any},
-    {19, 180, 150, 20, KeyClass::Any},
-    {20, 210, 150, 20, KeyClass::Any},
-    {21, 240, 150, 20, KeyClass::Any},
-    {22, 270, 400, 49, KeyClass::Any},
-    {23, 300, 400, 49, KeyClass::Any},
-    {24, 330, 400, 49, KeyClass::Any},
-    {30, 360, 400, 49, KeyClass::Any},
-    {25, 390, 80, 8, KeyClass::Date},
-    {26, 420, 80, 8, KeyClass::Date},
-    {27, 450, 60, 8, KeyClass::Any},
-    {28, 480, 20, 1, KeyClass::Sex},
-    {29, 510, 20, 1, KeyClass::Handedness},
+    fieldSpec(FieldName, 120, 400, KeyClass::Any),
+    fieldSpec(FieldAddress, 150, 400, KeyClass::Any),
+    fieldSpec(FieldTelephone, 180, 150, KeyClass::Any),
+    fieldSpec(FieldNationality, 210, 150, KeyClass::Any),
+    fieldSpec(FieldMotherTongue, 240, 150, KeyClass::Any),
+    fieldSpec(FieldEducation, 270, 400, KeyClass::Any),
+    fieldSpec(FieldPlaceOfTesting, 300, 400, KeyClass::Any),
+    fieldSpec(FieldTestLeader, 330, 400, KeyClass::Any),
+    fieldSpec(FieldRemark, 360, 400, KeyClass::Any),
+    fieldSpec(FieldTestDate, 390, 80, KeyClass::Date),
+    fieldSpec(FieldBirthDate, 420, 80, KeyClass::Date),
+    fieldSpec(FieldAge, 450, 60, KeyClass::Any),
+    fieldSpec(FieldSex, 480, 20, KeyClass::Sex),
+    fieldSpec(FieldHandedness, 510, 20, KeyClass::Handedness),
 }};
+
+// Where the value of a text or date field lives.
+std::string& textOf(PersonalData& p, int field)
+{
+    return p.*columnOf(field).text;
+}
+
+Date& dateOf(PersonalData& p, int field)
+{
+    return p.*columnOf(field).date;
+}
 
 // The hints drawn right of their fields, at the field's y + 5.
 struct FieldHint
@@ -137,17 +163,12 @@ PersonForm::PersonForm(MainWindow& window, AppContext& context) : Screen(window,
 void PersonForm::fillFromRecord()
 {
     const PersonalData& p = m_context.record().personal;
-    field(FieldName)->setText(text(p.NAMN));
-    field(FieldAddress)->setText(text(p.ADRESS));
-    field(FieldTelephone)->setText(text(p.TELEFON));
-    field(FieldNationality)->setText(text(p.NATIONALITET));
-    field(FieldMotherTongue)->setText(text(p.HOMELANGUAGE));
-    field(FieldEducation)->setText(text(p.UTBILDNING));
-    field(FieldPlaceOfTesting)->setText(text(p.TESTAD_VID));
-    field(FieldTestLeader)->setText(text(p.TESTLEDARE));
-    field(FieldRemark)->setText(text(p.OTHER));
-    field(FieldTestDate)->setText(dateText(p.TESTDATE));
-    field(FieldBirthDate)->setText(dateText(p.BORNDATE));
+    for (const PersonColumn& column : kPersonColumns)
+        if (column.type == PersonColumnType::Text)
+            field(column.formField)->setText(text(p.*column.text));
+    for (const PersonColumn& column : kPersonColumns)
+        if (column.type == PersonColumnType::Date)
+            field(column.formField)->setText(dateText(p.*column.date));
     showAge(p.TESTDATE, p.BORNDATE);
     field(FieldSex)->setText(p.SEX == 1 ? QStringLiteral("M") : p.SEX == 2 ? QStringLiteral("K") : QString());
     field(FieldHandedness)
@@ -233,7 +254,7 @@ bool PersonForm::ValidatePersonForm()
     const QString name = value(FieldName);
     if (name.isEmpty())
         return fail(97, FieldName);
-    p.NAMN = name.toStdString();
+    textOf(p, FieldName) = name.toStdString();
     iniValues.emplace_back(ravlo::Namn, name);
 
     const struct
@@ -242,12 +263,12 @@ bool PersonForm::ValidatePersonForm()
         std::string* target;
         const QString& key;
     } optional[] = {
-        {FieldAddress, &p.ADRESS, ravlo::Adress},
-        {FieldTelephone, &p.TELEFON, ravlo::Telefon},
-        {FieldNationality, &p.NATIONALITET, ravlo::Nationalitet},
-        {FieldMotherTongue, &p.HOMELANGUAGE, ravlo::HomeLanguage},
-        {FieldEducation, &p.UTBILDNING, ravlo::Utbildning},
-        {FieldPlaceOfTesting, &p.TESTAD_VID, ravlo::TestadVid},
+        {FieldAddress, &textOf(p, FieldAddress), ravlo::Adress},
+        {FieldTelephone, &textOf(p, FieldTelephone), ravlo::Telefon},
+        {FieldNationality, &textOf(p, FieldNationality), ravlo::Nationalitet},
+        {FieldMotherTongue, &textOf(p, FieldMotherTongue), ravlo::HomeLanguage},
+        {FieldEducation, &textOf(p, FieldEducation), ravlo::Utbildning},
+        {FieldPlaceOfTesting, &textOf(p, FieldPlaceOfTesting), ravlo::TestadVid},
     };
     for (const auto& o : optional) {
         const QString v = value(o.number);
@@ -258,11 +279,11 @@ bool PersonForm::ValidatePersonForm()
     const QString leader = value(FieldTestLeader);
     if (leader.isEmpty())
         return fail(98, FieldTestLeader);
-    p.TESTLEDARE = leader.toStdString();
+    textOf(p, FieldTestLeader) = leader.toStdString();
     iniValues.emplace_back(ravlo::Testledare, leader);
 
     const QString remark = value(FieldRemark);
-    p.OTHER = remark.toStdString();
+    textOf(p, FieldRemark) = remark.toStdString();
     iniValues.emplace_back(ravlo::Other, remark);
 
     const struct
@@ -273,8 +294,8 @@ bool PersonForm::ValidatePersonForm()
         Date* target;
         const QString& key;
     } dates[] = {
-        {FieldTestDate, 100, 99, &p.TESTDATE, ravlo::TestDate},
-        {FieldBirthDate, 102, 101, &p.BORNDATE, ravlo::BornDate},
+        {FieldTestDate, 100, 99, &dateOf(p, FieldTestDate), ravlo::TestDate},
+        {FieldBirthDate, 102, 101, &dateOf(p, FieldBirthDate), ravlo::BornDate},
     };
     for (const auto& d : dates) {
         const QString typed = value(d.number);

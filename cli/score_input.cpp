@@ -8,75 +8,39 @@ namespace vendrox::score {
 
 namespace {
 
-// The TESTPERSON columns with where they go; texts and integers by their slot in the tables below.
-enum TextSlot
-{
-    NamnSlot,
-    AdressSlot,
-    TelefonSlot,
-    NationalitetSlot,
-    HomeLanguageSlot,
-    UtbildningSlot,
-    TestadVidSlot,
-    TestledareSlot,
-    OtherSlot
-};
-enum IntegerSlot
-{
-    SexSlot,
-    AgeSlot,
-    HandednessSlot
-};
-enum DateSlot
-{
-    TestDateSlot,
-    BornDateSlot
-};
-
-struct PersonColumn
+// The input's columns beside the person's (kPersonColumns) and the raw scores.
+struct OtherColumn
 {
     const char* name;
     ColumnKind kind;
-    int target;
-    int exportEntry;
     int32_t minValid;
     int32_t maxValid;
 };
 
-constexpr int32_t kIntMin = std::numeric_limits<int32_t>::min();
 constexpr int32_t kIntMax = std::numeric_limits<int32_t>::max();
 
-constexpr PersonColumn kPersonColumns[] = {
-    {"ID", ColumnKind::Id, 0, -1, 1, kIntMax},
-    {"NAMN", ColumnKind::Text, NamnSlot, ExportNavn, 0, 0},
-    {"ADRESS", ColumnKind::Text, AdressSlot, ExportAdresse, 0, 0},
-    {"TELEFON", ColumnKind::Text, TelefonSlot, ExportTelefon, 0, 0},
-    {"NATIONALITET", ColumnKind::Text, NationalitetSlot, ExportNasjonalitet, 0, 0},
-    {"HOMELANGUAGE", ColumnKind::Text, HomeLanguageSlot, ExportMorsmal, 0, 0},
-    {"UTBILDNING", ColumnKind::Text, UtbildningSlot, ExportUtdanning, 0, 0},
-    {"TESTAD_VID", ColumnKind::Text, TestadVidSlot, ExportTestetVed, 0, 0},
-    {"TESTLEDARE", ColumnKind::Text, TestledareSlot, ExportTestleder, 0, 0},
-    {"SEX", ColumnKind::Integer, SexSlot, ExportKjonn, 0, 2},
-    {"AGE", ColumnKind::Integer, AgeSlot, -1, kIntMin, kIntMax},
-    {"TESTDATE", ColumnKind::Date, TestDateSlot, ExportTestdato, 0, 0},
-    {"BORNDATE", ColumnKind::Date, BornDateSlot, ExportFodselsdato, 0, 0},
-    {"HANDEDNESS", ColumnKind::Integer, HandednessSlot, ExportHandpreferanse, 0, 4},
-    {"OTHER", ColumnKind::Text, OtherSlot, ExportAnnet, 0, 0},
-    {"PERSONALDATA_ID", ColumnKind::PersonalDataId, 0, -1, 1, kIntMax},
-    {"TD_TESTDATE", ColumnKind::EntryDate, 0, -1, 0, 0},
+constexpr OtherColumn kOtherColumns[] = {
+    {"ID", ColumnKind::Id, 1, kIntMax},
+    {"PERSONALDATA_ID", ColumnKind::PersonalDataId, 1, kIntMax},
+    {"TD_TESTDATE", ColumnKind::EntryDate, 0, 0},
 };
 
-std::string* textSlot(PersonalData& p, int slot)
+ColumnKind kindOf(PersonColumnType type)
 {
-    std::string* slots[] = {&p.NAMN,       &p.ADRESS,     &p.TELEFON,    &p.NATIONALITET, &p.HOMELANGUAGE,
-                            &p.UTBILDNING, &p.TESTAD_VID, &p.TESTLEDARE, &p.OTHER};
-    return slots[slot];
+    switch (type) {
+    case PersonColumnType::Text:
+        return ColumnKind::Text;
+    case PersonColumnType::Integer:
+        return ColumnKind::Integer;
+    case PersonColumnType::Date:
+        break;
+    }
+    return ColumnKind::Date;
 }
 
-int32_t* integerSlot(PersonalData& p, int slot)
+const PersonColumn& personColumn(const InputColumn& column)
 {
-    int32_t* slots[] = {&p.SEX, &p.AGE, &p.HANDEDNESS};
-    return slots[slot];
+    return kPersonColumns[static_cast<size_t>(column.target)];
 }
 
 std::string rangeText(const InputColumn& column)
@@ -273,11 +237,23 @@ bool parseHeader(std::string_view line, InputHeader& header, Messenger& messenge
         InputColumn column;
         column.name = std::string(name);
         bool known = false;
-        for (const PersonColumn& person : kPersonColumns) {
-            if (name == person.name) {
-                column.kind = person.kind;
-                column.target = person.target;
-                column.exportEntry = person.exportEntry;
+        for (const OtherColumn& other : kOtherColumns) {
+            if (name == other.name) {
+                column.kind = other.kind;
+                column.target = 0;
+                column.minValid = other.minValid;
+                column.maxValid = other.maxValid;
+                known = true;
+            }
+        }
+        for (int index = 0; index < kPersonColumnCount; ++index) {
+            const PersonColumn& person = kPersonColumns[static_cast<size_t>(index)];
+            if (name == person.column) {
+                column.kind = kindOf(person.type);
+                column.target = index;
+                // The export's test age is worked out from the two dates, which every accepted input has: an input
+                // without AGE leaves no column of the export empty.
+                column.exportEntry = index == PersonAge ? -1 : person.exportEntry;
                 column.minValid = person.minValid;
                 column.maxValid = person.maxValid;
                 known = true;
@@ -313,14 +289,15 @@ bool parseHeader(std::string_view line, InputHeader& header, Messenger& messenge
             continue;
         }
         if (column.kind == ColumnKind::Date) {
-            seenTestDate = seenTestDate || column.target == TestDateSlot;
-            seenBornDate = seenBornDate || column.target == BornDateSlot;
+            seenTestDate = seenTestDate || column.target == PersonTestDate;
+            seenBornDate = seenBornDate || column.target == PersonBirthDate;
         }
         if (column.exportEntry >= 0)
             present.set(static_cast<size_t>(column.exportEntry));
         header.columns.push_back(std::move(column));
     }
-    for (auto [seen, name] : {std::pair{seenBornDate, "BORNDATE"}, std::pair{seenTestDate, "TESTDATE"}}) {
+    for (auto [seen, name] : {std::pair{seenBornDate, kPersonColumns[PersonBirthDate].column},
+                              std::pair{seenTestDate, kPersonColumns[PersonTestDate].column}}) {
         if (!seen) {
             messenger.show(kProgramCaption, std::string("linje 1: kolonnen ") + name + " mangler (påkrevd, ÅÅÅÅ-MM-DD)",
                            MessageIcon::Warning, MessageButtons::Ok);
@@ -383,16 +360,16 @@ bool parseRow(const InputHeader& header, std::string_view line, int lineNumber, 
                            "er for lang: " + std::to_string(characters) + " tegn (gyldig: høyst 49 tegn)");
                 return false;
             }
-            *textSlot(record.personal, column.target) = std::string(value);
+            record.personal.*personColumn(column).text = std::string(value);
             break;
         }
         case ColumnKind::Integer:
             if (!empty &&
-                !readInteger(column, value, lineNumber, *integerSlot(record.personal, column.target), messenger))
+                !readInteger(column, value, lineNumber, record.personal.*personColumn(column).whole, messenger))
                 return false;
             break;
         case ColumnKind::Date: {
-            Date& date = column.target == TestDateSlot ? record.personal.TESTDATE : record.personal.BORNDATE;
+            Date& date = record.personal.*personColumn(column).date;
             if (!readDate(column, value, lineNumber, date, messenger))
                 return false;
             break;

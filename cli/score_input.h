@@ -31,7 +31,7 @@ struct InputColumn
 {
     std::string name;
     ColumnKind kind;
-    int target = -1;      // raw score field, text or integer slot of PersonalData
+    int target = -1;      // raw score field, or the person's column (PersonColumnIndex)
     int exportEntry = -1; // the export list entry the column fills, or -1
     int32_t minValid = 0;
     int32_t maxValid = 0;

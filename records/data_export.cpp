@@ -8,6 +8,7 @@
 #include <optional>
 #include <unordered_map>
 
+#include "scoring/person_columns.h"
 #include "scoring/scoring_run.h"
 #include "store/access_log.h"
 #include "store/norm_cache.h"
@@ -22,12 +23,27 @@ constexpr size_t kFlushBytes = size_t{1} << 16;
 // The scoring messages named one by one in the summary; the rest are counted.
 constexpr size_t kSummaryNotes = 12;
 
-// The person entries that are texts, in the order of their columns in TESTPERSON.
-constexpr std::array<int, 9> kTextEntries = {ExportNavn,         ExportAdresse,   ExportTelefon,
-                                             ExportNasjonalitet, ExportMorsmal,   ExportUtdanning,
-                                             ExportTestetVed,    ExportTestleder, ExportAnnet};
-constexpr std::array<const char*, 9> kTextColumns = {
-    "NAMN", "ADRESS", "TELEFON", "NATIONALITET", "HOMELANGUAGE", "UTBILDNING", "TESTAD_VID", "TESTLEDARE", "OTHER"};
+// The person's texts, in the order of their columns in TESTPERSON.
+constexpr size_t kTextColumnCount = [] {
+    size_t n = 0;
+    for (const PersonColumn& column : kPersonColumns)
+        n += column.type == PersonColumnType::Text ? 1 : 0;
+    return n;
+}();
+constexpr std::array<const PersonColumn*, kTextColumnCount> kTextColumns = [] {
+    std::array<const PersonColumn*, kTextColumnCount> texts{};
+    size_t n = 0;
+    for (const PersonColumn& column : kPersonColumns)
+        if (column.type == PersonColumnType::Text)
+            texts[n++] = &column;
+    return texts;
+}();
+
+// The name of a number or date column of the person.
+constexpr const char* columnName(PersonColumnIndex index)
+{
+    return kPersonColumns[static_cast<size_t>(index)].column;
+}
 
 // The query of the columns a selection needs, and where each stands (0: not read). The driver hands every value
 // over as text, which costs about as much as the scoring, so no column is read that is neither written nor
@@ -40,7 +56,7 @@ struct ExportQuery
     SQLUSMALLINT bornDate = 0;
     SQLUSMALLINT handedness = 0;
     SQLUSMALLINT firstRaw = 0;
-    std::array<SQLUSMALLINT, kTextEntries.size()> text{};
+    std::array<SQLUSMALLINT, kTextColumnCount> text{};
 
     explicit ExportQuery(const ExportSelection& selection)
     {
@@ -54,18 +70,18 @@ struct ExportQuery
             sql += std::string(", ") + column;
             number = ++next;
         };
-        add(selection.test(ExportKjonn), "SEX", sex);
-        add(scoring || age || selection.test(ExportTestdato), "TESTDATE", testDate);
-        add(scoring || age || selection.test(ExportFodselsdato), "BORNDATE", bornDate);
-        add(selection.test(ExportHandpreferanse), "HANDEDNESS", handedness);
+        add(selection.test(ExportKjonn), columnName(PersonSex), sex);
+        add(scoring || age || selection.test(ExportTestdato), columnName(PersonTestDate), testDate);
+        add(scoring || age || selection.test(ExportFodselsdato), columnName(PersonBirthDate), bornDate);
+        add(selection.test(ExportHandpreferanse), columnName(PersonHandedness), handedness);
         if (scoring) {
             firstRaw = static_cast<SQLUSMALLINT>(next + 1);
             for (int field : kRawFieldsInDbOrder)
                 sql += std::string(", ") + kRawFields[static_cast<size_t>(field)].column;
             next = static_cast<SQLUSMALLINT>(next + kRawScoreCount);
         }
-        for (size_t i = 0; i < kTextEntries.size(); ++i)
-            add(selection.test(static_cast<size_t>(kTextEntries[i])), kTextColumns[i], text[i]);
+        for (size_t i = 0; i < kTextColumnCount; ++i)
+            add(selection.test(static_cast<size_t>(kTextColumns[i]->exportEntry)), kTextColumns[i]->column, text[i]);
         sql += " FROM TESTPERSON, TESTDATA WHERE TESTPERSON.ID = TESTDATA.PERSONALDATA_ID ORDER BY TESTPERSON.ID";
     }
 };
@@ -218,8 +234,8 @@ bool scoreStoredTests(Database& db, const ExportSelection& selection, std::vecto
         if (fetched == FetchResult::Error)
             return false;
         row.moveInto(record, query);
-        for (size_t i = 0; i < kTextEntries.size(); ++i) {
-            if (query.text[i] && !stmt.getText(query.text[i], *exportPersonText(record.personal, kTextEntries[i])))
+        for (size_t i = 0; i < kTextColumnCount; ++i) {
+            if (query.text[i] && !stmt.getText(query.text[i], record.personal.*kTextColumns[i]->text))
                 return false;
         }
         if (norms) {

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "scoring/person_columns.h"
 #include "store/database.h"
 
 namespace vendrox {
@@ -44,8 +45,31 @@ QString listDateText(const Date& date)
 
 namespace {
 
-constexpr char kListColumnsSql[] = "SELECT ID, NAMN, TESTLEDARE, TESTDATE, OTHER, SEX, BORNDATE, UTBILDNING, "
-                                   "NATIONALITET, HOMELANGUAGE FROM TESTPERSON";
+// Where a column stands in the query's answer: the ID first, then the list's columns in their order.
+constexpr SQLUSMALLINT answerColumn(PersonColumnIndex index)
+{
+    for (size_t i = 0; i < kListColumns.size(); ++i)
+        if (kListColumns[i].person == index)
+            return static_cast<SQLUSMALLINT>(i + 2);
+    return 0;
+}
+
+const char* columnName(PersonColumnIndex index)
+{
+    return kPersonColumns[static_cast<size_t>(index)].column;
+}
+
+// "SELECT ID, NAMN, ... FROM TESTPERSON": fixed text, made from the table of the person's columns.
+const std::string& listColumnsSql()
+{
+    static const std::string sql = [] {
+        std::string text = "SELECT ID";
+        for (const ListColumnSpec& column : kListColumns)
+            text += std::string(", ") + columnName(column.person);
+        return text + " FROM TESTPERSON";
+    }();
+    return sql;
+}
 
 // Runs sql, whose parameters bind binds, and appends every row it gives.
 template <typename Bind>
@@ -63,9 +87,12 @@ bool readRows(Database& db, const std::string& sql, const Bind& bind, std::vecto
         SQLLEN indicator;
     };
     TextColumn texts[] = {
-        {2, &StoredPerson::name, {}, 0},        {3, &StoredPerson::testLeader, {}, 0},
-        {5, &StoredPerson::other, {}, 0},       {8, &StoredPerson::education, {}, 0},
-        {9, &StoredPerson::nationality, {}, 0}, {10, &StoredPerson::homeLanguage, {}, 0},
+        {answerColumn(PersonName), &StoredPerson::name, {}, 0},
+        {answerColumn(PersonTestLeader), &StoredPerson::testLeader, {}, 0},
+        {answerColumn(PersonOther), &StoredPerson::other, {}, 0},
+        {answerColumn(PersonEducation), &StoredPerson::education, {}, 0},
+        {answerColumn(PersonNationality), &StoredPerson::nationality, {}, 0},
+        {answerColumn(PersonHomeLanguage), &StoredPerson::homeLanguage, {}, 0},
     };
     int32_t id = 0;
     int32_t sex = 0;
@@ -75,8 +102,10 @@ bool readRows(Database& db, const std::string& sql, const Bind& bind, std::vecto
     SQLLEN sexIndicator = 0;
     SQLLEN testDateIndicator = 0;
     SQLLEN bornDateIndicator = 0;
-    if (!stmt.bindColInt(1, &id, &idIndicator) || !stmt.bindColDate(4, &testDate, &testDateIndicator) ||
-        !stmt.bindColInt(6, &sex, &sexIndicator) || !stmt.bindColDate(7, &bornDate, &bornDateIndicator))
+    if (!stmt.bindColInt(1, &id, &idIndicator) ||
+        !stmt.bindColDate(answerColumn(PersonTestDate), &testDate, &testDateIndicator) ||
+        !stmt.bindColInt(answerColumn(PersonSex), &sex, &sexIndicator) ||
+        !stmt.bindColDate(answerColumn(PersonBirthDate), &bornDate, &bornDateIndicator))
         return false;
     for (TextColumn& column : texts) {
         SQLRETURN rc =
@@ -108,7 +137,8 @@ bool readRows(Database& db, const std::string& sql, const Bind& bind, std::vecto
 bool readStoredPersons(Database& db, std::vector<StoredPerson>& rows)
 {
     // Fixed text only: the order is the list's own business (it sorts names as a Norwegian reader expects).
-    return readRows(db, kListColumnsSql, [](Statement&) { return true; }, rows);
+    return readRows(
+        db, listColumnsSql(), [](Statement&) { return true; }, rows);
 }
 
 bool sqlOrdersListColumn(int column)
@@ -126,27 +156,29 @@ bool readFirstStoredPersons(Database& db, int column, bool ascending, int limit,
     std::string order;
     switch (column) {
     case ListTestDate:
-        order = std::string(" ORDER BY CASE WHEN TESTDATE IS NULL THEN 1 ELSE 0 END, TESTDATE") + direction + ", ID";
+    case ListBornDate: {
+        const std::string date = columnName(column == ListTestDate ? PersonTestDate : PersonBirthDate);
+        order = " ORDER BY CASE WHEN " + date + " IS NULL THEN 1 ELSE 0 END, " + date + direction + ", ID";
         break;
-    case ListBornDate:
-        order = std::string(" ORDER BY CASE WHEN BORNDATE IS NULL THEN 1 ELSE 0 END, BORNDATE") + direction + ", ID";
+    }
+    case ListSex: {
+        const std::string sex = columnName(PersonSex);
+        order = " ORDER BY CASE WHEN " + sex + " = 1 OR " + sex + " = 2 THEN 0 ELSE 1 END, " + sex + direction + ", ID";
         break;
-    case ListSex:
-        order = std::string(" ORDER BY CASE WHEN SEX = 1 OR SEX = 2 THEN 0 ELSE 1 END, SEX") + direction + ", ID";
-        break;
+    }
     default:
         order = " ORDER BY ID";
         break;
     }
     order += direction;
-    return readRows(db, kListColumnsSql + order + " LIMIT ?", [&](Statement& stmt) { return stmt.bindInt(1, limit); },
-                    rows);
+    return readRows(
+        db, listColumnsSql() + order + " LIMIT ?", [&](Statement& stmt) { return stmt.bindInt(1, limit); }, rows);
 }
 
 bool readStoredPersonsFrom(Database& db, int32_t maxId, int limit, std::vector<StoredPerson>& rows)
 {
     return readRows(
-        db, std::string(kListColumnsSql) + " WHERE ID <= ? ORDER BY ID DESC LIMIT ?",
+        db, listColumnsSql() + " WHERE ID <= ? ORDER BY ID DESC LIMIT ?",
         [&](Statement& stmt) { return stmt.bindInt(1, maxId) && stmt.bindInt(2, limit); }, rows);
 }
 

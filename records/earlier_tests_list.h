@@ -8,6 +8,7 @@
 
 #include <QString>
 
+#include "scoring/person_columns.h"
 #include "scoring/test_record.h"
 #include "support/string_ids.h"
 
@@ -33,20 +34,26 @@ inline constexpr int kListColumnCount = 9;
 
 struct ListColumnSpec
 {
-    int headingString; // number of the heading in the string table
-    int width;         // pixels
+    int headingString;        // number of the heading in the string table: the person column's label
+    int width;                // pixels
+    PersonColumnIndex person; // the TESTPERSON column it shows
 };
 
+constexpr ListColumnSpec listColumn(PersonColumnIndex person, int width)
+{
+    return {kPersonColumns[static_cast<size_t>(person)].label, width, person};
+}
+
 inline constexpr std::array<ListColumnSpec, kListColumnCount> kListColumns = {{
-    {StrName, 200},
-    {StrTestLeader, 100},
-    {StrTestDate, 80},
-    {StrOther, 150},
-    {StrSex, 50},
-    {StrBirthDate, 100},
-    {StrEducation, 200},
-    {StrNationality, 200},
-    {StrHomeLanguage, 200},
+    listColumn(PersonName, 200),
+    listColumn(PersonTestLeader, 100),
+    listColumn(PersonTestDate, 80),
+    listColumn(PersonOther, 150),
+    listColumn(PersonSex, 50),
+    listColumn(PersonBirthDate, 100),
+    listColumn(PersonEducation, 200),
+    listColumn(PersonNationality, 200),
+    listColumn(PersonHomeLanguage, 200),
 }};
 
 // The sort column and direction, and the row last used for showing a result or deleting. At start-up the newest

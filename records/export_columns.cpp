@@ -31,10 +31,21 @@ const char* const kExportEntryTexts[kExportEntryCount] = {
     "Råpoeng deltester",
 };
 
-const char* const kExportPersonColumns[kExportPersonEntryCount] = {
-    "NAVN",    "ADRESSE", "TFN",      "NASJON", "MORSMAL",  "UTDANN",   "TEST_VED",
-    "TESTLED", "TESTDAT", "FODELSED", "ALDER",  "KON_1M2K", "HAN_1V2H", "ANNET",
-};
+// The entries the export names in code are the entries of the table of the person's columns.
+static_assert(kPersonColumns[PersonName].exportEntry == ExportNavn &&
+              kPersonColumns[PersonAddress].exportEntry == ExportAdresse &&
+              kPersonColumns[PersonTelephone].exportEntry == ExportTelefon &&
+              kPersonColumns[PersonNationality].exportEntry == ExportNasjonalitet &&
+              kPersonColumns[PersonHomeLanguage].exportEntry == ExportMorsmal &&
+              kPersonColumns[PersonEducation].exportEntry == ExportUtdanning &&
+              kPersonColumns[PersonTestedAt].exportEntry == ExportTestetVed &&
+              kPersonColumns[PersonTestLeader].exportEntry == ExportTestleder &&
+              kPersonColumns[PersonTestDate].exportEntry == ExportTestdato &&
+              kPersonColumns[PersonBirthDate].exportEntry == ExportFodselsdato &&
+              kPersonColumns[PersonAge].exportEntry == ExportTestalder &&
+              kPersonColumns[PersonSex].exportEntry == ExportKjonn &&
+              kPersonColumns[PersonHandedness].exportEntry == ExportHandpreferanse &&
+              kPersonColumns[PersonOther].exportEntry == ExportAnnet);
 
 namespace {
 
@@ -151,28 +162,8 @@ void appendTextField(std::string& line, std::string_view text)
 
 const std::string* exportPersonText(const PersonalData& p, int entry)
 {
-    switch (entry) {
-    case ExportNavn:
-        return &p.NAMN;
-    case ExportAdresse:
-        return &p.ADRESS;
-    case ExportTelefon:
-        return &p.TELEFON;
-    case ExportNasjonalitet:
-        return &p.NATIONALITET;
-    case ExportMorsmal:
-        return &p.HOMELANGUAGE;
-    case ExportUtdanning:
-        return &p.UTBILDNING;
-    case ExportTestetVed:
-        return &p.TESTAD_VID;
-    case ExportTestleder:
-        return &p.TESTLEDARE;
-    case ExportAnnet:
-        return &p.OTHER;
-    default:
-        return nullptr;
-    }
+    const PersonColumn* column = personColumnOfExportEntry(entry);
+    return column && column->type == PersonColumnType::Text ? &(p.*column->text) : nullptr;
 }
 
 void appendInt(std::string& line, int32_t value)
@@ -336,32 +327,25 @@ void appendExportRecord(std::string& line, const TestRecord& record, const Expor
             line.push_back('\t');
             continue;
         }
-        if (const std::string* text = exportPersonText(p, entry)) {
-            appendTextField(line, *text);
-            continue;
-        }
-        switch (entry) {
-        case ExportTestdato:
-            appendDate(line, p.TESTDATE);
+        const PersonColumn& column = *personColumnOfExportEntry(entry);
+        switch (column.type) {
+        case PersonColumnType::Text:
+            appendTextField(line, p.*column.text);
             break;
-        case ExportFodselsdato:
-            appendDate(line, p.BORNDATE);
+        case PersonColumnType::Date:
+            appendDate(line, p.*column.date);
             break;
-        case ExportTestalder: {
-            const TestAgeValue age = TestAge(p);
-            char buffer[48];
-            int n = std::snprintf(buffer, sizeof buffer, "%d.%d.%d", age.years, age.months, age.days);
-            line.append(buffer, static_cast<size_t>(n));
-            line.push_back('\t');
-            break;
-        }
-        case ExportKjonn:
-            appendInt(line, p.SEX);
-            break;
-        case ExportHandpreferanse:
-            appendInt(line, p.HANDEDNESS);
-            break;
-        default:
+        case PersonColumnType::Integer:
+            if (column.whole == &PersonalData::AGE) {
+                // The age at testing, worked out from the two dates; the stored AGE is not written.
+                const TestAgeValue age = TestAge(p);
+                char buffer[48];
+                int n = std::snprintf(buffer, sizeof buffer, "%d.%d.%d", age.years, age.months, age.days);
+                line.append(buffer, static_cast<size_t>(n));
+                line.push_back('\t');
+            } else {
+                appendInt(line, p.*column.whole);
+            }
             break;
         }
     }

@@ -2,11 +2,13 @@
 // and vendrox-score. The caller runs the scoring before it asks for the score columns.
 #pragma once
 
+#include <array>
 #include <bitset>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "scoring/person_columns.h"
 #include "scoring/test_record.h"
 
 namespace vendrox {
@@ -36,7 +38,7 @@ enum ExportEntry : int
     ExportRawScores,
 };
 inline constexpr int kExportEntryCount = 20;
-inline constexpr int kExportPersonEntryCount = 14; // entries 0..13
+inline constexpr int kExportPersonEntryCount = kPersonColumnCount; // entries 0..13
 
 using ExportSelection = std::bitset<kExportEntryCount>;
 
@@ -53,8 +55,13 @@ bool exportNeedsScoring(const ExportSelection& selection);
 
 // The list texts of the twenty entries (UTF-8).
 extern const char* const kExportEntryTexts[kExportEntryCount];
-// The header names of the person entries 0..13.
-extern const char* const kExportPersonColumns[kExportPersonEntryCount];
+// The header names of the person entries 0..13, from the table of the person's columns.
+inline constexpr std::array<const char*, kExportPersonEntryCount> kExportPersonColumns = [] {
+    std::array<const char*, kExportPersonEntryCount> titles{};
+    for (int entry = 0; entry < kExportPersonEntryCount; ++entry)
+        titles[static_cast<size_t>(entry)] = personColumnOfExportEntry(entry)->exportTitle;
+    return titles;
+}();
 
 // The header names of the selected columns in file order, NID first (UTF-8).
 std::vector<std::string> exportColumnNames(const ExportSelection& selection);

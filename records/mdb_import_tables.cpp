@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "scoring/person_columns.h"
 #include "scoring/test_record.h"
 #include "store/users.h"
 #include "support/terminal_text.h"
@@ -51,15 +52,19 @@ std::vector<TableSpec> tableSpecs()
     }
 
     TableSpec person{"TESTPERSON", {{"ID", Kind::Key, 1}}, {0}, false};
-    for (const char* text :
-         {"NAMN", "ADRESS", "TELEFON", "NATIONALITET", "HOMELANGUAGE", "UTBILDNING", "TESTAD_VID", "TESTLEDARE"})
-        person.columns.push_back({text, Kind::Text, 0, 0, kMaxTextChars});
-    person.columns.push_back({"SEX", Kind::WholeOrZero, 0, 2});
-    person.columns.push_back({"AGE", Kind::WholeOrZero});
-    person.columns.push_back({"TESTDATE", Kind::Date});
-    person.columns.push_back({"BORNDATE", Kind::Date});
-    person.columns.push_back({"HANDEDNESS", Kind::WholeOrZero, 0, 4});
-    person.columns.push_back({"OTHER", Kind::Text, 0, 0, kMaxTextChars});
+    for (const PersonColumn& column : kPersonColumns) {
+        switch (column.type) {
+        case PersonColumnType::Text:
+            person.columns.push_back({column.column, Kind::Text, 0, 0, column.maxChars});
+            break;
+        case PersonColumnType::Integer:
+            person.columns.push_back({column.column, Kind::WholeOrZero, column.minValid, column.maxValid});
+            break;
+        case PersonColumnType::Date:
+            person.columns.push_back({column.column, Kind::Date});
+            break;
+        }
+    }
     specs.push_back(person);
 
     TableSpec test{"TESTDATA", {{"PERSONALDATA_ID", Kind::Key, 1}, {"TD_TESTDATE", Kind::Date}}, {0}, false};

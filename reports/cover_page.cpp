@@ -4,6 +4,7 @@
 #include "reports/page_support.h"
 #include "reports/pages.h"
 #include "scoring/age_groups.h"
+#include "scoring/person_columns.h"
 
 namespace vendrox {
 
@@ -71,18 +72,26 @@ int drawCoverPage(QPainter& painter, const ReportSnapshot& snapshot, int top, in
         return below;
     };
 
-    y = row(y + 20, {{x1, StrName, fromRecord(p.NAMN)}});
-    y = row(y + 4, {{x1, StrAddress, fromRecord(p.ADRESS)}});
-    y = row(y + 4, {{x1, StrTelephone, fromRecord(p.TELEFON)},
-                    {x2, StrNationality, fromRecord(p.NATIONALITET)},
-                    {x3, StrHomeLanguage, fromRecord(p.HOMELANGUAGE)}});
-    y = row(y + 4, {{x1, StrEducation, fromRecord(p.UTBILDNING)}});
-    y = row(y + 4, {{x1, StrTestedAt, fromRecord(p.TESTAD_VID)}, {x3, StrTestLeader, fromRecord(p.TESTLEDARE)}});
-    y = row(y + 4, {{x1, StrOther, fromRecord(p.OTHER)}});
-    y = row(y + 4, {{x1, StrTestDate, dateText(p.TESTDATE)},
-                    {x2, StrBirthDate, dateText(p.BORNDATE)},
-                    {x3, StrTestAge, testAgeText(TestAge(p))}});
-    y = row(y + 4, {{x1, StrSex, sexText(p.SEX)}, {x2, StrHandedness, handednessText(p.HANDEDNESS)}});
+    // Labels and values by the table of the person's columns; the age shown is the age at testing, worked out from
+    // the two dates.
+    auto label = [](PersonColumnIndex index) { return int(kPersonColumns[static_cast<size_t>(index)].label); };
+    auto textCell = [&](int x, PersonColumnIndex index) {
+        return Cell{x, label(index), fromRecord(p.*kPersonColumns[static_cast<size_t>(index)].text)};
+    };
+    auto dateCell = [&](int x, PersonColumnIndex index) {
+        return Cell{x, label(index), dateText(p.*kPersonColumns[static_cast<size_t>(index)].date)};
+    };
+    y = row(y + 20, {textCell(x1, PersonName)});
+    y = row(y + 4, {textCell(x1, PersonAddress)});
+    y = row(y + 4, {textCell(x1, PersonTelephone), textCell(x2, PersonNationality), textCell(x3, PersonHomeLanguage)});
+    y = row(y + 4, {textCell(x1, PersonEducation)});
+    y = row(y + 4, {textCell(x1, PersonTestedAt), textCell(x3, PersonTestLeader)});
+    y = row(y + 4, {textCell(x1, PersonOther)});
+    y = row(
+        y + 4,
+        {dateCell(x1, PersonTestDate), dateCell(x2, PersonBirthDate), {x3, label(PersonAge), testAgeText(TestAge(p))}});
+    y = row(y + 4,
+            {{x1, label(PersonSex), sexText(p.SEX)}, {x2, label(PersonHandedness), handednessText(p.HANDEDNESS)}});
     return y + (printMode ? 40 : 20);
 }
 

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "scoring/person_columns.h"
 #include "scoring/test_record.h"
 #include "store/access_log.h"
 #include "store/owner_only_file.h"
@@ -12,12 +13,24 @@ namespace vendrox {
 std::vector<std::string> schemaStatements()
 {
     std::vector<std::string> sql;
-    sql.push_back("CREATE TABLE TESTPERSON ("
-                  "ID INTEGER NOT NULL PRIMARY KEY, "
-                  "NAMN VARCHAR(50), ADRESS VARCHAR(50), TELEFON VARCHAR(50), NATIONALITET VARCHAR(50), "
-                  "HOMELANGUAGE VARCHAR(50), UTBILDNING VARCHAR(50), TESTAD_VID VARCHAR(50), "
-                  "TESTLEDARE VARCHAR(50), SEX INTEGER, AGE INTEGER, TESTDATE DATE, BORNDATE DATE, "
-                  "HANDEDNESS INTEGER, OTHER VARCHAR(50))");
+    std::string testperson = "CREATE TABLE TESTPERSON (ID INTEGER NOT NULL PRIMARY KEY";
+    for (const PersonColumn& column : kPersonColumns) {
+        testperson += std::string(", ") + column.column;
+        switch (column.type) {
+        case PersonColumnType::Text:
+            // One more than the longest text kept, as the old program's columns were made.
+            testperson += " VARCHAR(" + std::to_string(column.maxChars + 1) + ")";
+            break;
+        case PersonColumnType::Integer:
+            testperson += " INTEGER";
+            break;
+        case PersonColumnType::Date:
+            testperson += " DATE";
+            break;
+        }
+    }
+    testperson += ")";
+    sql.push_back(testperson);
 
     std::string testdata = "CREATE TABLE TESTDATA (PERSONALDATA_ID INTEGER NOT NULL PRIMARY KEY, TD_TESTDATE DATE";
     for (int field : kRawFieldsInDbOrder)

@@ -3,24 +3,12 @@
 #include <array>
 #include <utility>
 
+#include "scoring/person_columns.h"
 #include "store/access_log.h"
 
 namespace vendrox {
 
 namespace {
-
-// The eight texts of the person in column order.
-std::array<const std::string*, 8> personTexts(const PersonalData& p)
-{
-    return {&p.NAMN,         &p.ADRESS,     &p.TELEFON,    &p.NATIONALITET,
-            &p.HOMELANGUAGE, &p.UTBILDNING, &p.TESTAD_VID, &p.TESTLEDARE};
-}
-
-std::array<std::string*, 8> personTexts(PersonalData& p)
-{
-    return {&p.NAMN,         &p.ADRESS,     &p.TELEFON,    &p.NATIONALITET,
-            &p.HOMELANGUAGE, &p.UTBILDNING, &p.TESTAD_VID, &p.TESTLEDARE};
-}
 
 // A text as the database holds it: at most kMaxTextChars characters, never a split UTF-8 sequence.
 std::string_view storedText(const std::string& text)
@@ -46,12 +34,32 @@ bool bindDateOrNull(Statement& stmt, SQLUSMALLINT number, const Date& date)
 bool bindPersonValues(Statement& stmt, SQLUSMALLINT first, const PersonalData& p)
 {
     SQLUSMALLINT n = first;
-    for (const std::string* text : personTexts(p))
-        if (!stmt.bindText(n++, storedText(*text)))
+    for (const PersonColumn& column : kPersonColumns) {
+        bool bound = false;
+        switch (column.type) {
+        case PersonColumnType::Text:
+            bound = stmt.bindText(n++, storedText(p.*column.text));
+            break;
+        case PersonColumnType::Integer:
+            bound = stmt.bindInt(n++, p.*column.whole);
+            break;
+        case PersonColumnType::Date:
+            bound = bindDateOrNull(stmt, n++, p.*column.date);
+            break;
+        }
+        if (!bound)
             return false;
-    return stmt.bindInt(n++, p.SEX) && stmt.bindInt(n++, p.AGE) && bindDateOrNull(stmt, n++, p.TESTDATE) &&
-           bindDateOrNull(stmt, n++, p.BORNDATE) && stmt.bindInt(n++, p.HANDEDNESS) &&
-           stmt.bindText(n++, storedText(p.OTHER));
+    }
+    return true;
+}
+
+// A parameter mark for each of the person's columns, each after ", ".
+std::string personMarks()
+{
+    std::string marks;
+    for (int i = 0; i < kPersonColumnCount; ++i)
+        marks += ", ?";
+    return marks;
 }
 
 const char* rawColumn(size_t dbIndex)
@@ -127,9 +135,7 @@ int TestStore::DoInsertPD(PersonalData& personal)
         return 0;
     }
     Statement stmt(m_db);
-    if (!stmt.prepare("INSERT INTO TESTPERSON (ID, NAMN, ADRESS, TELEFON, NATIONALITET, HOMELANGUAGE, UTBILDNING, "
-                      "TESTAD_VID, TESTLEDARE, SEX, AGE, TESTDATE, BORNDATE, HANDEDNESS, OTHER) "
-                      "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"))
+    if (!stmt.prepare("INSERT INTO TESTPERSON (ID, " + personColumnList() + ") VALUES (?" + personMarks() + ")"))
         return 0;
     if (!stmt.bindInt(1, personal.ID) || !bindPersonValues(stmt, 2, personal) || !stmt.execute())
         return 0;
@@ -158,11 +164,9 @@ int TestStore::DoInsertTD(const PersonalData& personal, const TestData& test)
 int TestStore::DoUpdatePD(const PersonalData& personal)
 {
     Statement stmt(m_db);
-    if (!stmt.prepare("UPDATE TESTPERSON SET NAMN=?, ADRESS=?, TELEFON=?, NATIONALITET=?, HOMELANGUAGE=?, "
-                      "UTBILDNING=?, TESTAD_VID=?, TESTLEDARE=?, SEX=?, AGE=?, TESTDATE=?, BORNDATE=?, "
-                      "HANDEDNESS=?, OTHER=? WHERE ID=?"))
+    if (!stmt.prepare("UPDATE TESTPERSON SET " + personColumnList("=?") + " WHERE ID=?"))
         return 0;
-    if (!bindPersonValues(stmt, 1, personal) || !stmt.bindInt(15, personal.ID) || !stmt.execute())
+    if (!bindPersonValues(stmt, 1, personal) || !stmt.bindInt(kPersonColumnCount + 1, personal.ID) || !stmt.execute())
         return 0;
     if (stmt.rowCount() != 1) {
         showMissing(personal.ID);
@@ -196,9 +200,8 @@ int TestStore::DoUpdateTD(const PersonalData& personal, const TestData& test)
 FetchResult TestStore::readPerson(int32_t id, PersonalData& personal)
 {
     Statement stmt(m_db);
-    if (!stmt.prepare("SELECT ID, NAMN, ADRESS, TELEFON, NATIONALITET, HOMELANGUAGE, UTBILDNING, TESTAD_VID, "
-                      "TESTLEDARE, SEX, AGE, TESTDATE, BORNDATE, HANDEDNESS, OTHER FROM TESTPERSON WHERE ID = ?") ||
-        !stmt.bindInt(1, id) || !stmt.execute())
+    if (!stmt.prepare("SELECT ID, " + personColumnList() + " FROM TESTPERSON WHERE ID = ?") || !stmt.bindInt(1, id) ||
+        !stmt.execute())
         return FetchResult::Error;
     FetchResult fetched = stmt.fetch();
     if (fetched != FetchResult::Row)
@@ -207,12 +210,22 @@ FetchResult TestStore::readPerson(int32_t id, PersonalData& personal)
     SQLUSMALLINT n = 1;
     if (!stmt.getInt(n++, read.ID))
         return FetchResult::Error;
-    for (std::string* text : personTexts(read))
-        if (!stmt.getText(n++, *text))
+    for (const PersonColumn& column : kPersonColumns) {
+        bool got = false;
+        switch (column.type) {
+        case PersonColumnType::Text:
+            got = stmt.getText(n++, read.*column.text);
+            break;
+        case PersonColumnType::Integer:
+            got = stmt.getInt(n++, read.*column.whole);
+            break;
+        case PersonColumnType::Date:
+            got = stmt.getDate(n++, read.*column.date);
+            break;
+        }
+        if (!got)
             return FetchResult::Error;
-    if (!stmt.getInt(n++, read.SEX) || !stmt.getInt(n++, read.AGE) || !stmt.getDate(n++, read.TESTDATE) ||
-        !stmt.getDate(n++, read.BORNDATE) || !stmt.getInt(n++, read.HANDEDNESS) || !stmt.getText(n++, read.OTHER))
-        return FetchResult::Error;
+    }
     personal = std::move(read);
     return FetchResult::Row;
 }
@@ -286,14 +299,20 @@ int32_t TestStore::settleStoreInDoubt()
         return -1;
     // The number alone proves nothing: a store that did not land gave its number back, and another workstation may
     // have taken it since. The rows are ours only when they hold what was sent.
-    bool same = found == kReadTDFound && test.TD_TESTDATE == sent.test.TD_TESTDATE && test.raw == sent.test.raw &&
-                person.SEX == sent.personal.SEX && person.AGE == sent.personal.AGE &&
-                person.TESTDATE == sent.personal.TESTDATE && person.BORNDATE == sent.personal.BORNDATE &&
-                person.HANDEDNESS == sent.personal.HANDEDNESS && person.OTHER == storedText(sent.personal.OTHER);
-    const auto read = personTexts(std::as_const(person));
-    const auto wanted = personTexts(sent.personal);
-    for (size_t i = 0; same && i < read.size(); ++i)
-        same = *read[i] == storedText(*wanted[i]);
+    bool same = found == kReadTDFound && test.TD_TESTDATE == sent.test.TD_TESTDATE && test.raw == sent.test.raw;
+    for (const PersonColumn& column : kPersonColumns) {
+        switch (column.type) {
+        case PersonColumnType::Text:
+            same = same && person.*column.text == storedText(sent.personal.*column.text);
+            break;
+        case PersonColumnType::Integer:
+            same = same && person.*column.whole == sent.personal.*column.whole;
+            break;
+        case PersonColumnType::Date:
+            same = same && person.*column.date == sent.personal.*column.date;
+            break;
+        }
+    }
     const int32_t id = same ? sent.personal.ID : 0;
     m_inDoubt.reset();
     return id;

@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdint>
+#include <fstream>
+#include <sstream>
 #include <string>
+#include <vector>
 
+#include "scoring/person_columns.h"
 #include "store/test_store.h"
 #include "support/test_database.h"
 
@@ -397,6 +402,73 @@ TEST_F(TestStoreTest, AnIntegerBeyondThirtyTwoBitsIsAnErrorNotAnotherNumber)
         EXPECT_NE(messenger.messages()[0].text.find("utenfor"), std::string::npos) << messenger.texts()[0];
         fixture.exec("UPDATE TESTPERSON SET SEX = 2, AGE = 67, HANDEDNESS = 3");
         fixture.exec("UPDATE TESTDATA SET LM_I_A_Enhet = 1");
+    }
+}
+
+} // namespace
+} // namespace vendrox
+
+namespace vendrox {
+namespace {
+
+std::string upper(std::string text)
+{
+    for (char& c : text)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return text;
+}
+
+// The table of the person's columns against two sources it does not make: the old program's TESTPERSON (the header
+// of the old database's table among the import's fixtures) and TESTPERSON as the database made it from the schema,
+// column by column: name, kind of type and, for a text, its width.
+TEST_F(TestStoreTest, ThePersonColumnsAreTheColumnsOfTESTPERSON)
+{
+    std::ifstream old(VENDROX_TEST_DATA_DIR "/mdb/practice/TESTPERSON.csv");
+    std::string header;
+    ASSERT_TRUE(std::getline(old, header));
+    std::vector<std::string> oldColumns;
+    std::stringstream names(header);
+    for (std::string name; std::getline(names, name, ',');)
+        oldColumns.push_back(name);
+    ASSERT_EQ(oldColumns.size(), 1u + kPersonColumnCount);
+    EXPECT_EQ(oldColumns[0], "ID");
+    for (int i = 0; i < kPersonColumnCount; ++i)
+        EXPECT_EQ(oldColumns[static_cast<size_t>(i) + 1], kPersonColumns[static_cast<size_t>(i)].column);
+
+    Statement stmt(db);
+    ASSERT_TRUE(stmt.execDirect("SELECT * FROM TESTPERSON WHERE 1=0"));
+    SQLSMALLINT count = 0;
+    ASSERT_TRUE(SQL_SUCCEEDED(SQLNumResultCols(stmt.handle(), &count)));
+    ASSERT_EQ(count, 1 + kPersonColumnCount);
+    for (SQLUSMALLINT number = 1; number <= count; ++number) {
+        SQLCHAR name[128] = {};
+        SQLSMALLINT nameLength = 0;
+        SQLSMALLINT type = 0;
+        SQLULEN size = 0;
+        SQLSMALLINT digits = 0;
+        SQLSMALLINT nullable = 0;
+        ASSERT_TRUE(SQL_SUCCEEDED(
+            SQLDescribeCol(stmt.handle(), number, name, sizeof name, &nameLength, &type, &size, &digits, &nullable)));
+        const std::string made = upper(reinterpret_cast<const char*>(name));
+        if (number == 1) {
+            EXPECT_EQ(made, "ID");
+            continue;
+        }
+        const PersonColumn& column = kPersonColumns[number - 2u];
+        SCOPED_TRACE(column.column);
+        EXPECT_EQ(made, column.column);
+        switch (column.type) {
+        case PersonColumnType::Text:
+            EXPECT_TRUE(type == SQL_VARCHAR || type == SQL_WVARCHAR) << type;
+            EXPECT_EQ(size, static_cast<SQLULEN>(column.maxChars + 1));
+            break;
+        case PersonColumnType::Integer:
+            EXPECT_EQ(type, SQL_INTEGER);
+            break;
+        case PersonColumnType::Date:
+            EXPECT_TRUE(type == SQL_TYPE_DATE || type == SQL_DATE) << type;
+            break;
+        }
     }
 }
 
