@@ -27,7 +27,9 @@ source /usr/share/bash-completion/bash_completion
 source "$completion"
 
 failed=0
-# complete LINE: the sorted candidates for the last word of LINE (a line ending in a blank completes a new word).
+# complete LINE: sets got to the sorted candidates for the last word of LINE (a line ending in a blank completes a
+# new word). It runs in the test's shell, as completion runs in the user's, so what the completion keeps between
+# calls is kept here too.
 complete_line()
 {
     local line=$1
@@ -38,12 +40,11 @@ complete_line()
     COMP_POINT=${#line}
     COMPREPLY=()
     _vendrox "${COMP_WORDS[0]}" "${COMP_WORDS[COMP_CWORD]}" "${COMP_WORDS[COMP_CWORD - 1]}"
-    printf '%s\n' "${COMPREPLY[@]}" | sort | tr '\n' ' ' | sed 's/ $//'
+    got=$(printf '%s\n' "${COMPREPLY[@]}" | sort | tr '\n' ' ' | sed 's/ $//')
 }
 expect()
 {
-    local got
-    got=$(complete_line "$1")
+    complete_line "$1"
     [ "$got" = "$2" ] || { echo "bash completion: '$1' gave '$got', not '$2'" >&2; failed=1; }
 }
 
