@@ -3,7 +3,6 @@
 #include <string>
 
 #include "store/schema.h"
-#include "support/terminal_text.h"
 
 namespace vendrox::db_import {
 
@@ -87,17 +86,6 @@ std::optional<size_t> utf8Characters(std::string_view text)
         ++chars;
     }
     return chars;
-}
-
-std::string shown(std::string_view text)
-{
-    constexpr size_t kShownBytes = 60;
-    if (text.size() <= kShownBytes)
-        return escapeControls(text);
-    size_t cut = kShownBytes;
-    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
-        --cut;
-    return escapeControls(text.substr(0, cut)) + "…";
 }
 
 } // namespace vendrox::db_import

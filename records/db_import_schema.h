@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "records/mdb_import_tables.h"
 #include "store/database.h"
 
 namespace vendrox::db_import {
@@ -43,7 +44,8 @@ bool tableReadable(Database& db, const std::string& table);
 // The number of UTF-8 characters of text, or nothing when it is not valid UTF-8 or holds a NUL.
 std::optional<size_t> utf8Characters(std::string_view text);
 
-// A value from the file as a message may quote it: control characters escaped, a long one cut.
-std::string shown(std::string_view text);
+// A value from the file as a message may quote it: control characters escaped, a long one cut (as import-mdb
+// quotes one).
+using mdbimport::shown;
 
 } // namespace vendrox::db_import
