@@ -13,8 +13,8 @@
 
 namespace vendrox::bench {
 
-// The connection settings of a fresh demo database on the benchmark cluster, or none when no cluster runs.
-inline std::optional<ConnectionSettings> postgresDemo(const char* name)
+// The connection settings of a new, empty schema of its own on the benchmark cluster, or none when no cluster runs.
+inline std::optional<ConnectionSettings> postgresEmpty(const std::string& name)
 {
     const char* socket = std::getenv("VENDROX_BENCH_PG_SOCKET");
     if (!socket || !*socket)
@@ -22,7 +22,7 @@ inline std::optional<ConnectionSettings> postgresDemo(const char* name)
     ConnectionSettings base;
     base.connectionString =
         std::string("DRIVER={PostgreSQL ANSI};Servername=") + socket + ";Database=vendrox;UID=vendrox;";
-    const std::string schema = std::string(name) + "_" + std::to_string(getpid());
+    const std::string schema = name + "_" + std::to_string(getpid());
     StderrMessenger messenger("bench: ");
     {
         Database db(messenger);
@@ -38,7 +38,17 @@ inline std::optional<ConnectionSettings> postgresDemo(const char* name)
     }
     ConnectionSettings settings = base;
     settings.connectionString += "ConnSettings={SET search_path TO " + schema + "};";
-    if (!CreateDemoDatabase(settings, messenger)) {
+    return settings;
+}
+
+// The connection settings of a fresh demo database on the benchmark cluster, or none when no cluster runs.
+inline std::optional<ConnectionSettings> postgresDemo(const char* name)
+{
+    std::optional<ConnectionSettings> settings = postgresEmpty(name);
+    if (!settings)
+        return std::nullopt;
+    StderrMessenger messenger("bench: ");
+    if (!CreateDemoDatabase(*settings, messenger)) {
         std::fprintf(stderr, "bench: could not create the demo database on the server\n");
         std::exit(1);
     }

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_postgres.h"
 #include "generated_practice.h"
 #include "records/db_import.h"
 #include "records/mdb_import.h"
@@ -33,29 +34,9 @@ constexpr double kTargetSeconds = 10.0;
 // An empty schema of its own on the benchmark cluster, or a SQLite file that does not exist yet.
 ConnectionSettings emptyTarget(const std::filesystem::path& folder, const std::string& name)
 {
-    const char* socket = std::getenv("VENDROX_BENCH_PG_SOCKET");
-    if (!socket || !*socket)
-        return ConnectionSettings::forSqliteFile((folder / (name + ".db")).string());
-    ConnectionSettings base;
-    base.connectionString =
-        std::string("DRIVER={PostgreSQL ANSI};Servername=") + socket + ";Database=vendrox;UID=vendrox;";
-    const std::string schema = name + "_" + std::to_string(getpid());
-    StderrMessenger messenger("bench: ");
-    Database db(messenger);
-    Database::OpenOptions options;
-    options.verifyTables = false;
-    if (!db.OpenDatabase(base, options))
-        std::exit(1);
-    {
-        Statement remove(db);
-        Statement create(db);
-        if (!remove.execDirect("DROP SCHEMA IF EXISTS " + schema + " CASCADE") ||
-            !create.execDirect("CREATE SCHEMA " + schema))
-            std::exit(1);
-    }
-    ConnectionSettings settings = base;
-    settings.connectionString += "ConnSettings={SET search_path TO " + schema + "};";
-    return settings;
+    if (std::optional<ConnectionSettings> server = bench::postgresEmpty(name))
+        return *server;
+    return ConnectionSettings::forSqliteFile((folder / (name + ".db")).string());
 }
 
 double seconds(std::chrono::steady_clock::time_point start)
