@@ -1,8 +1,9 @@
 # Installing like a Linux program (GNUInstallDirs), and the Debian package built with CPack (make package).
 
-# The programs find the shared library quenmar in their private folder wherever the tree is installed or unpacked.
+# The programs find the shared library quenmar in their private folder wherever the tree is installed or unpacked
+# (vendrox-score has what it uses of it built in).
 set(VENDROX_INSTALL_RPATH "$ORIGIN/../${VENDROX_PRIVATE_LIBDIR}")
-foreach(program vendrox vendrox-admin vendrox-score)
+foreach(program vendrox vendrox-admin)
     set_target_properties(${program} PROPERTIES INSTALL_RPATH "${VENDROX_INSTALL_RPATH}")
 endforeach()
 
