@@ -5,6 +5,7 @@
 // be scored is written all the same; a score that needed the missing row is 0).
 #include <algorithm>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -12,6 +13,7 @@
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -227,13 +229,125 @@ void scoreRows(const ScoringContext& context, const std::vector<InputRow>& rows,
     }
 }
 
-// One part of a batch, scored on a thread of its own with its own source of norms and messages.
-struct BatchPart
+// A piece of a batch, scored by whichever worker takes it; its output and messages wait for the replay.
+struct Chunk
 {
+    size_t begin = 0;
+    size_t end = 0;
     DeferredMessenger deferred;
     CountingMessenger messenger{deferred};
     std::string output;
     std::vector<RowOutcome> outcomes;
+};
+
+// Rows read from the input, cut into chunks.
+struct Batch
+{
+    std::vector<InputRow> rows;
+    size_t count = 0;
+    std::vector<std::unique_ptr<Chunk>> chunks;
+    size_t chunkCount = 0;
+    size_t chunksTaken = 0; // by the workers
+    size_t chunksLeft = 0;  // not yet scored
+};
+
+// Passes messages on to the chunk a worker is scoring: the worker's norms report to it.
+class ForwardingMessenger : public Messenger
+{
+public:
+    MessageAnswer show(const std::string& caption, const std::string& text, MessageIcon icon,
+                       MessageButtons buttons) override
+    {
+        return m_target->show(caption, text, icon, buttons);
+    }
+    void setTarget(Messenger& target) { m_target = &target; }
+
+private:
+    Messenger* m_target = nullptr;
+};
+
+// Worker threads that score the chunks of the batches handed to them, in the order they were handed over, each
+// worker with its own source of norms over the cache's tables. Whoever hands the batches over reads the next ones
+// and writes the scored ones meanwhile.
+class ScoringPool
+{
+public:
+    ScoringPool(const ScoringContext& context, const CachedNormSource& norms, int threads) : m_context(context)
+    {
+        for (int t = 0; t < threads; ++t) {
+            m_workers.push_back(std::make_unique<Worker>());
+            m_workers.back()->norms = norms.reportingTo(m_workers.back()->messenger);
+        }
+        for (std::unique_ptr<Worker>& worker : m_workers)
+            worker->thread = std::thread([this, &worker = *worker] { work(worker); });
+    }
+    ~ScoringPool()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stop = true;
+        }
+        m_work.notify_all();
+        for (std::unique_ptr<Worker>& worker : m_workers)
+            worker->thread.join();
+    }
+    ScoringPool(const ScoringPool&) = delete;
+    ScoringPool& operator=(const ScoringPool&) = delete;
+
+    // Queues batch (its chunks ready and cleared) for scoring.
+    void hand(Batch& batch)
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            batch.chunksTaken = 0;
+            batch.chunksLeft = batch.chunkCount;
+            m_queue.push_back(&batch);
+        }
+        m_work.notify_all();
+    }
+    // Waits until every chunk of batch is scored.
+    void wait(const Batch& batch)
+    {
+        std::unique_lock lock(m_mutex);
+        m_scored.wait(lock, [&] { return batch.chunksLeft == 0; });
+    }
+
+private:
+    struct Worker
+    {
+        ForwardingMessenger messenger;
+        std::unique_ptr<NormSource> norms;
+        std::thread thread;
+    };
+
+    void work(Worker& worker)
+    {
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            m_work.wait(lock, [&] { return m_stop || !m_queue.empty(); });
+            if (m_stop)
+                return;
+            Batch& batch = *m_queue.front();
+            Chunk& chunk = *batch.chunks[batch.chunksTaken++];
+            if (batch.chunksTaken == batch.chunkCount)
+                m_queue.erase(m_queue.begin());
+            lock.unlock();
+            worker.messenger.setTarget(chunk.messenger);
+            scoreRows(m_context, batch.rows, chunk.begin, chunk.end, *worker.norms, chunk.messenger, chunk.output,
+                      chunk.outcomes);
+            lock.lock();
+            if (--batch.chunksLeft == 0)
+                m_scored.notify_all();
+        }
+    }
+
+    const ScoringContext& m_context;
+    std::vector<std::unique_ptr<Worker>> m_workers;
+    std::mutex m_mutex;
+    std::condition_variable m_work;   // a batch was queued, or the pool stops
+    std::condition_variable m_scored; // a batch was scored
+    std::vector<Batch*> m_queue;      // batches with chunks not yet taken, oldest first
+    bool m_stop = false;
 };
 
 bool flushOutput(std::string& buffer)
@@ -325,40 +439,46 @@ int main(int argc, char** argv)
     appendEncodedLine(output, fields, encoding);
 
     const ScoringContext context{header, options, selection, encoding, lineOptions};
-    // Rows are scored in batches, each split between the threads, and written (with their messages) in the order of
-    // the input, exactly as one thread would write them. When the norms need the connection (a prediction table
-    // looked up by statement) one thread scores them one at a time, its messages going straight on.
+    // Rows are read in batches, each cut into chunks that worker threads score, and written (with their messages)
+    // in the order of the input, exactly as one thread would write them; this thread reads and writes while the
+    // workers score. When the norms need the connection (a prediction table looked up by statement) this thread
+    // scores them one at a time, their messages going straight on.
     int threads = options.threads;
     if (threads == 0)
         threads = std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, kMaxDefaultThreads);
-    std::vector<std::unique_ptr<BatchPart>> parts;
-    std::vector<std::unique_ptr<NormSource>> partNorms;
-    for (int t = 0; t < threads; ++t) {
-        parts.push_back(std::make_unique<BatchPart>());
-        partNorms.push_back(threads > 1 ? norms.reportingTo(parts.back()->messenger) : nullptr);
+    const bool parallel = threads > 1 && norms.reportingTo(messenger) != nullptr;
+    constexpr size_t kChunkRows = 32;
+    const size_t batchChunks = parallel ? 4 * static_cast<size_t>(threads) : 1;
+    const size_t batchRows = parallel ? kChunkRows * batchChunks : 1;
+    // Enough batches that the workers always have one to score while this thread writes one and reads another.
+    std::vector<Batch> batches(parallel ? 3 : 1);
+    for (Batch& batch : batches) {
+        batch.rows.resize(batchRows);
+        for (size_t c = 0; c < batchChunks; ++c)
+            batch.chunks.push_back(std::make_unique<Chunk>());
     }
-    const bool parallel = threads > 1 && partNorms.front() != nullptr;
-    const size_t batchRows = parallel ? 512 * static_cast<size_t>(threads) : 1;
 
     bool refused = false;
     bool lookupFailed = false;
     bool writeFailed = false;
+    int writeError = 0; // errno of the failed write, before the workers are stopped
     // Passes the rows' messages on and writes their output, row by row, flushing as the single thread does.
-    auto writePart = [&](const BatchPart& part) {
+    auto writeChunk = [&](const Chunk& chunk) {
         size_t outputStart = 0;
         size_t messagesStart = 0;
-        for (const RowOutcome& outcome : part.outcomes) {
+        for (const RowOutcome& outcome : chunk.outcomes) {
             for (size_t m = messagesStart; m < outcome.messagesEnd; ++m) {
-                const RecordingMessenger::Message& message = part.deferred.messages()[m];
+                const RecordingMessenger::Message& message = chunk.deferred.messages()[m];
                 messenger.show(message.caption, message.text, message.icon, message.buttons);
             }
             messagesStart = outcome.messagesEnd;
-            output.append(part.output, outputStart, outcome.outputEnd - outputStart);
+            output.append(chunk.output, outputStart, outcome.outputEnd - outputStart);
             outputStart = outcome.outputEnd;
             refused = refused || outcome.refused;
             lookupFailed = lookupFailed || outcome.lookupFailed;
             if (output.size() >= (1u << 16) && !flushOutput(output)) {
                 writeFailed = true;
+                writeError = errno;
                 return false;
             }
         }
@@ -367,55 +487,73 @@ int main(int argc, char** argv)
 
     int lineNumber = 1;
     int rowNumber = 0;
-    std::vector<InputRow> batch(batchRows);
-    for (bool more = true; more;) {
-        size_t count = 0;
-        while (count < batchRows && (more = static_cast<bool>(std::getline(*input, batch[count].line)))) {
+    bool more = true;
+    // Reads the next rows into batch (none at the end of the input) and cuts them into cleared chunks.
+    auto readBatch = [&](Batch& batch) {
+        batch.count = 0;
+        while (more && batch.count < batchRows) {
+            InputRow& row = batch.rows[batch.count];
+            if (!(more = static_cast<bool>(std::getline(*input, row.line))))
+                break;
             ++lineNumber;
-            if (batch[count].line.empty() || batch[count].line == "\r")
+            if (row.line.empty() || row.line == "\r")
                 continue;
-            batch[count].lineNumber = lineNumber;
-            batch[count].rowNumber = ++rowNumber;
-            ++count;
+            row.lineNumber = lineNumber;
+            row.rowNumber = ++rowNumber;
+            ++batch.count;
         }
-        if (count == 0)
-            break;
-        for (std::unique_ptr<BatchPart>& part : parts) {
-            part->deferred.clear();
-            part->messenger.reset();
-            part->output.clear();
-            part->outcomes.clear();
+        const size_t chunkRows = parallel ? kChunkRows : 1;
+        batch.chunkCount = (batch.count + chunkRows - 1) / chunkRows;
+        for (size_t c = 0; c < batch.chunkCount; ++c) {
+            Chunk& chunk = *batch.chunks[c];
+            chunk.begin = c * chunkRows;
+            chunk.end = std::min(batch.count, chunk.begin + chunkRows);
+            chunk.deferred.clear();
+            chunk.messenger.reset();
+            chunk.output.clear();
+            chunk.outcomes.clear();
         }
-        bool written = true;
-        if (parallel) {
-            const size_t share = (count + parts.size() - 1) / parts.size();
-            auto scorePart = [&](size_t t) {
-                const size_t begin = std::min(count, t * share);
-                scoreRows(context, batch, begin, std::min(count, begin + share), *partNorms[t], parts[t]->messenger,
-                          parts[t]->output, parts[t]->outcomes);
-            };
-            std::vector<std::thread> others;
-            for (size_t t = 1; t < parts.size(); ++t)
-                others.emplace_back(scorePart, t);
-            scorePart(0);
-            for (std::thread& other : others)
-                other.join();
-            for (const std::unique_ptr<BatchPart>& part : parts)
-                written = written && writePart(*part);
-        } else {
-            // The row's messages went straight on (the norms report to the database's messenger, this one), so
-            // writePart writes only its output.
-            BatchPart& part = *parts.front();
-            scoreRows(context, batch, 0, count, norms, messenger, part.output, part.outcomes);
-            for (RowOutcome& outcome : part.outcomes)
+        return batch.count > 0;
+    };
+    auto writeBatch = [&](const Batch& batch) {
+        for (size_t c = 0; c < batch.chunkCount; ++c) {
+            if (!writeChunk(*batch.chunks[c]))
+                return false;
+        }
+        return true;
+    };
+
+    if (parallel) {
+        ScoringPool pool(context, norms, threads);
+        size_t handed = 0;
+        while (handed < batches.size() && readBatch(batches[handed]))
+            pool.hand(batches[handed++]);
+        // The oldest batch is written once scored, then refilled and handed over again, while the others are scored.
+        for (size_t oldest = 0; handed > 0; oldest = (oldest + 1) % batches.size()) {
+            Batch& batch = batches[oldest];
+            pool.wait(batch);
+            if (!writeBatch(batch))
+                break;
+            if (readBatch(batch))
+                pool.hand(batch);
+            else
+                --handed;
+        }
+    } else {
+        // The row's messages went straight on (the norms report to the database's messenger, this one), so
+        // writeChunk writes only its output.
+        Batch& batch = batches.front();
+        while (readBatch(batch)) {
+            Chunk& chunk = *batch.chunks.front();
+            scoreRows(context, batch.rows, chunk.begin, chunk.end, norms, messenger, chunk.output, chunk.outcomes);
+            for (RowOutcome& outcome : chunk.outcomes)
                 outcome.messagesEnd = 0;
-            written = writePart(part);
+            if (!writeChunk(chunk))
+                break;
         }
-        if (!written)
-            break;
     }
     if (writeFailed) {
-        std::fprintf(stderr, "vendrox-score: kunne ikke skrive utdata: %s\n", std::strerror(errno));
+        std::fprintf(stderr, "vendrox-score: kunne ikke skrive utdata: %s\n", std::strerror(writeError));
         return 2;
     }
     if (input->bad()) {

@@ -1,9 +1,13 @@
 // vendrox-score end to end: a fixture database, input on a file or standard input, the export lines out.
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -360,12 +364,48 @@ TEST_F(ScoreCliTest, ThreadsWriteExactlyWhatOneThreadWrites)
     }
     EXPECT_NE(one.err.find("er ikke et heltall"), std::string::npos) << one.err.substr(0, 2000);
     EXPECT_NE(one.err.find("felt, men overskriften har"), std::string::npos);
-    for (const char* threads : {"2", "3"}) {
+    // Two and three threads take the rows in several batches; eight workers on fewer cores take their pieces in
+    // every order.
+    for (const char* threads : {"2", "3", "8"}) {
         SCOPED_TRACE(threads);
         const RunResult many = run(dbArgs({"--threads", threads}), input);
         EXPECT_EQ(many.exitCode, one.exitCode);
         EXPECT_TRUE(many.out == one.out) << "the output differs";
         EXPECT_EQ(many.err, one.err);
+    }
+    // Output that cannot be written stops every number of threads where one thread stops: the messages of the rows
+    // before the failed write, then the failure, status 2.
+    auto runToFullDevice = [&](const char* threads) {
+        const QString path = dir.filePath(QStringLiteral("input.tsv"));
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(input.data(), static_cast<qint64>(input.size()));
+        file.close();
+        QStringList args;
+        for (const std::string& a : dbArgs({"--threads", threads}))
+            args << QString::fromStdString(a);
+        QProcess process;
+        process.setWorkingDirectory(dir.path());
+        process.setProcessEnvironment(fixture.toolEnvironment());
+        process.setStandardOutputFile(QStringLiteral("/dev/full"));
+        process.start(QStringLiteral(VENDROX_SCORE_PATH), args << path);
+        EXPECT_TRUE(process.waitForFinished(60000));
+        RunResult r;
+        r.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+        r.err = process.readAllStandardError().toStdString();
+        return r;
+    };
+    const RunResult fullOne = runToFullDevice("1");
+    EXPECT_EQ(fullOne.exitCode, 2);
+    const std::string failure = "vendrox-score: kunne ikke skrive utdata: " + std::string(std::strerror(ENOSPC)) + "\n";
+    ASSERT_GT(fullOne.err.size(), failure.size());
+    EXPECT_EQ(fullOne.err.substr(fullOne.err.size() - failure.size()), failure);
+    EXPECT_LT(fullOne.err.size(), one.err.size()); // it stopped before the end
+    for (const char* threads : {"2", "8"}) {
+        SCOPED_TRACE(threads);
+        const RunResult full = runToFullDevice(threads);
+        EXPECT_EQ(full.exitCode, 2);
+        EXPECT_EQ(full.err, fullOne.err);
     }
     // With refused rows alone, the exit status says so on every number of threads.
     fixture.exec("DELETE FROM NORMER");
