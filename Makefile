@@ -21,7 +21,11 @@ build-release: deps
 	cmake --preset $(PRESET_RELEASE) >/dev/null
 	cmake --build --preset $(PRESET_RELEASE) -j $(JOBS)
 
-test: build
+# The packages only the tests need are installed while the build runs.
+test:
+	bash scripts/install-deps build
+	cmake --preset $(PRESET_DEV) >/dev/null
+	bash scripts/build-beside-test-deps cmake --build --preset $(PRESET_DEV) -j $(JOBS)
 	$(SANITIZER_ENV) ctest --preset $(PRESET_DEV) -j $(JOBS)
 
 demo: build-release
