@@ -1,6 +1,8 @@
 #include "store/norm_cache.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <utility>
 
@@ -72,13 +74,10 @@ void copyIndexResult(const IndexResult& from, IndexResult& to)
 bool lookupNormRow(const Tables& tables, Messenger& messenger, std::string_view measureKey,
                    std::string_view subgroupKey, NormThresholds& thresholds)
 {
-    auto measure = tables.norms.find(measureKey);
-    if (measure == tables.norms.end())
+    const CachedNormSource::NormRow* found = tables.norms.find(measureKey, subgroupKey);
+    if (found == nullptr)
         return false;
-    auto found = measure->second.find(subgroupKey);
-    if (found == measure->second.end())
-        return false;
-    const CachedNormSource::NormRow& row = found->second;
+    const CachedNormSource::NormRow& row = *found;
     if (row.fits) {
         thresholds = row.taken;
         return true;
@@ -190,6 +189,73 @@ private:
 
 } // namespace
 
+uint64_t CachedNormSource::NormTable::hashKeys(std::string_view measure, std::string_view subgroup)
+{
+    // A key's length and its first and last eight bytes (all of a shorter key): the keys of a norm set differ
+    // there, and a lookup costs a few loads and multiplications. Keys alike there only share a probe sequence.
+    constexpr uint64_t kMultipliers[] = {0x9E3779B97F4A7C15u, 0xC2B2AE3D27D4EB4Fu, 0x165667B19E3779F9u,
+                                         0xD6E8FEB86659FD93u};
+    uint64_t hash = 0;
+    size_t m = 0;
+    for (std::string_view key : {measure, subgroup}) {
+        uint64_t first = 0;
+        uint64_t last = 0;
+        if (key.size() >= 8) {
+            std::memcpy(&first, key.data(), 8);
+            std::memcpy(&last, key.data() + key.size() - 8, 8);
+        } else if (!key.empty()) {
+            std::memcpy(&first, key.data(), key.size());
+        }
+        hash ^= (first * kMultipliers[m]) ^ (last * kMultipliers[m + 1]) ^ key.size();
+        hash = (hash ^ (hash >> 29)) * kMultipliers[2];
+        m += 2;
+    }
+    return hash ^ (hash >> 32);
+}
+
+size_t CachedNormSource::NormTable::slotOf(uint64_t hash, std::string_view measure, std::string_view subgroup) const
+{
+    const size_t mask = m_slots.size() - 1;
+    const auto tag = static_cast<uint32_t>(hash >> 32);
+    for (size_t slot = hash & mask;; slot = (slot + 1) & mask) {
+        const Slot& candidate = m_slots[slot];
+        if (candidate.entry == 0)
+            return slot;
+        if (candidate.tag != tag)
+            continue; // another key: its entry is not even read
+        const Entry& entry = m_entries[candidate.entry - 1];
+        if (entry.measure == measure && entry.subgroup == subgroup)
+            return slot;
+    }
+}
+
+void CachedNormSource::NormTable::addFirst(std::string measure, std::string subgroup, NormRow&& row)
+{
+    if (2 * (m_entries.size() + 1) > m_slots.size()) {
+        m_slots.assign(std::max<size_t>(64, 2 * m_slots.size()), Slot{});
+        for (size_t i = 0; i < m_entries.size(); ++i) {
+            const Entry& entry = m_entries[i];
+            m_slots[slotOf(entry.hash, entry.measure, entry.subgroup)] =
+                Slot{static_cast<uint32_t>(i + 1), static_cast<uint32_t>(entry.hash >> 32)};
+        }
+    }
+    const uint64_t hash = hashKeys(measure, subgroup);
+    const size_t slot = slotOf(hash, measure, subgroup);
+    if (m_slots[slot].entry != 0)
+        return;
+    m_entries.push_back({hash, std::move(measure), std::move(subgroup), std::move(row)});
+    m_slots[slot] = Slot{static_cast<uint32_t>(m_entries.size()), static_cast<uint32_t>(hash >> 32)};
+}
+
+const CachedNormSource::NormRow* CachedNormSource::NormTable::find(std::string_view measure,
+                                                                   std::string_view subgroup) const
+{
+    if (m_slots.empty())
+        return nullptr;
+    const uint32_t entry = m_slots[slotOf(hashKeys(measure, subgroup), measure, subgroup)].entry;
+    return entry == 0 ? nullptr : &m_entries[entry - 1].row;
+}
+
 bool CachedNormSource::load()
 {
     m_tables = {};
@@ -252,10 +318,7 @@ bool CachedNormSource::loadNormRows()
         row.raw = thresholds;
         SilentMessenger silent;
         row.fits = takeNormRow(silent, row.raw, measure, subgroup, row.taken);
-        auto bySubgroup = m_tables.norms.find(measure);
-        if (bySubgroup == m_tables.norms.end())
-            bySubgroup = m_tables.norms.try_emplace(std::move(measure)).first;
-        bySubgroup->second.try_emplace(std::move(subgroup), std::move(row));
+        m_tables.norms.addFirst(std::move(measure), std::move(subgroup), std::move(row));
     }
 }
 

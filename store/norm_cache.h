@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "scoring/norm_source.h"
 #include "store/database.h"
@@ -82,9 +83,39 @@ public:
     {
         bool oneByOne = false; // not readable as a whole: looked up by statement
     };
+    // NORMER's rows by DELSKALA and DELGRUPP, for the lookup every scaled score makes: open addressing over a
+    // power-of-two table by a hash of both keys, the rows side by side, so that a lookup allocates nothing and
+    // follows no chain of nodes.
+    class NormTable
+    {
+    public:
+        // Keeps the row unless its keys have one already: the first row of a key is the one a lookup finds.
+        void addFirst(std::string measure, std::string subgroup, NormRow&& row);
+        const NormRow* find(std::string_view measure, std::string_view subgroup) const;
+
+    private:
+        struct Entry
+        {
+            uint64_t hash = 0;
+            std::string measure;
+            std::string subgroup;
+            NormRow row;
+        };
+        static uint64_t hashKeys(std::string_view measure, std::string_view subgroup);
+        // The slot holding the keys, or the empty slot where they belong; the table has room.
+        size_t slotOf(uint64_t hash, std::string_view measure, std::string_view subgroup) const;
+
+        struct Slot
+        {
+            uint32_t entry = 0; // 1 + the entry's index; 0 for an empty slot
+            uint32_t tag = 0;   // the upper half of the entry's hash, so that a probe reads no other key's entry
+        };
+        std::vector<Entry> m_entries;
+        std::vector<Slot> m_slots; // at most half of them used
+    };
     struct Tables
     {
-        ByKey<ByKey<NormRow>> norms; // by DELSKALA, then DELGRUPP
+        NormTable norms;
         ByKey<IndexTable> indexes;   // by INDEX
         std::array<PredictionTable, 3> predictions;
     };

@@ -176,6 +176,36 @@ TEST(NormCacheDemoTest, EveryLookupOfTheDemoNormsAnswersAsTheStatementDoes)
     EXPECT_LT(low, 0);
 }
 
+// Keys alike in length and in their first and last eight bytes (all the cache's hash reads of them) are told apart,
+// and so are a measure and a group that swap their texts.
+TEST_F(NormCacheTest, KeysAlikeAtBothEndsAreToldApart)
+{
+    const std::vector<std::pair<std::string, std::string>> keys = {
+        {"Kontrast 1 / del A / Kontrast", "Ålder 55-64"},
+        {"Kontrast 1 / del B / Kontrast", "Ålder 55-64"},
+        {"Kontrast 1 / del C / Kontrast", "Ålder 55-64"},
+        {"Ålder 55-64", "Kontrast 1 / del A / Kontrast"},
+        {"Kontrast 1 / del A / Kontrast", "Ålder 55-65"},
+    };
+    for (size_t k = 0; k < keys.size(); ++k) {
+        NormThresholds thresholds{};
+        thresholds.fill(static_cast<int32_t>(k + 1));
+        testing::insertNormRow(fixture, keys[k].first, keys[k].second, thresholds);
+    }
+    ASSERT_TRUE(cache.load());
+    for (size_t k = 0; k < keys.size(); ++k) {
+        NormThresholds fromDb{}, fromCache{};
+        ASSERT_TRUE(odbc.LookupNormRow(keys[k].first, keys[k].second, fromDb));
+        ASSERT_TRUE(cache.LookupNormRow(keys[k].first, keys[k].second, fromCache)) << k;
+        EXPECT_EQ(fromCache, fromDb) << k;
+        EXPECT_EQ(fromCache[0], static_cast<int32_t>(k + 1)) << k;
+    }
+    NormThresholds none{};
+    EXPECT_FALSE(cache.LookupNormRow("Kontrast 1 / del D / Kontrast", "Ålder 55-64", none));
+    EXPECT_FALSE(cache.LookupNormRow("Ålder 55-64", "Kontrast 1 / del B / Kontrast", none));
+    EXPECT_TRUE(fixture.messenger().empty());
+}
+
 TEST_F(NormCacheTest, WholeScoringRunsAreIdenticalIncludingTheirMessages)
 {
     std::mt19937 random(20261216);
