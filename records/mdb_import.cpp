@@ -131,7 +131,9 @@ bool ImportMdb(const MdbImportOptions& options, Messenger& messenger, MdbImportR
         if (const std::string refusal = columnTypeRefusal(spec, columns); !refusal.empty())
             return abandon(refusal + nothing);
 
-        TableConverter converter(spec, data[t], !options.dryRun, report.notes);
+        TableConverter converter(spec, data[t],
+                                 options.dryRun ? std::nullopt : std::optional<PasswordCost>(options.passwordCost),
+                                 report.notes);
         // The counter's row is not written: the new database has its one row already; only IDNOW is set below.
         std::optional<RowWriter> writer;
         if (db && spec.name != "NAMEID")

@@ -8,6 +8,7 @@
 
 #include "records/mdb_reader.h"
 #include "store/database.h"
+#include "store/users.h"
 #include "support/messenger.h"
 
 namespace vendrox {
@@ -23,6 +24,7 @@ struct MdbImportOptions
     std::string sqliteDriver = "SQLite3";
     bool dryRun = false; // read and check everything, write nothing
     MdbLimits limits;    // how much of the file's tables the import takes before it stops
+    PasswordCost passwordCost = kPasswordCost; // what the plain passwords of the old file are hashed at
 };
 
 // The rows of one table, in the old file and in the new database.

@@ -115,8 +115,8 @@ std::string firstForeignCharacter(const std::string& text)
 }
 
 // Converts one value; false with the reason.
-bool convertCell(const ColumnSpec& spec, const MdbValue& value, Cell& cell, bool hashPasswords, bool& flattened,
-                 std::string& reason)
+bool convertCell(const ColumnSpec& spec, const MdbValue& value, Cell& cell,
+                 const std::optional<PasswordCost>& passwordCost, bool& flattened, std::string& reason)
 {
     flattened = false;
     const std::string& column = spec.name;
@@ -187,7 +187,7 @@ bool convertCell(const ColumnSpec& spec, const MdbValue& value, Cell& cell, bool
             reason = column + " er ikke et passord innloggingen tar (" + std::to_string(kCredentialMinChars) + " til " +
                      std::to_string(kCredentialMaxChars) + " tegn, ingen kontrolltegn)";
             return false;
-        } else if (hashPasswords && !HashPassword(value.text, cell.text)) {
+        } else if (passwordCost && !HashPassword(value.text, cell.text, *passwordCost)) {
             reason = "passordet kunne ikke gjøres om til lagringsformen (libsodium)";
             return false;
         }
@@ -244,9 +244,9 @@ std::string rowName(const TableSpec& spec, const std::vector<int>& sourceColumn,
 
 } // namespace
 
-TableConverter::TableConverter(const TableSpec& spec, TableData& data, bool hashPasswords,
+TableConverter::TableConverter(const TableSpec& spec, TableData& data, std::optional<PasswordCost> passwordCost,
                                std::vector<std::string>& notes)
-    : m_spec(spec), m_data(data), m_hashPasswords(hashPasswords), m_notes(notes), m_flattened(spec.columns.size(), 0)
+    : m_spec(spec), m_data(data), m_passwordCost(passwordCost), m_notes(notes), m_flattened(spec.columns.size(), 0)
 {
 }
 
@@ -280,8 +280,8 @@ bool TableConverter::convert(const std::vector<MdbValue>& source, Row& row, std:
         const ColumnSpec& column = m_spec.columns[c];
         std::string reason;
         bool flattened = false;
-        bool ok = convertCell(column, source[static_cast<size_t>(m_sourceColumn[c])], row[c], m_hashPasswords,
-                              flattened, reason);
+        bool ok = convertCell(column, source[static_cast<size_t>(m_sourceColumn[c])], row[c], m_passwordCost, flattened,
+                              reason);
         if (ok && column.kind == Kind::Key && !m_wholeKeys.insert(row[c].whole).second) {
             reason = column.name + " finnes mer enn én gang";
             ok = false;

@@ -3,12 +3,14 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "records/mdb_import_tables.h"
 #include "records/mdb_reader.h"
+#include "store/users.h"
 
 namespace vendrox::mdbimport {
 
@@ -24,7 +26,9 @@ struct TableData
 class TableConverter
 {
 public:
-    TableConverter(const TableSpec& spec, TableData& data, bool hashPasswords, std::vector<std::string>& notes);
+    // Plain passwords are hashed at passwordCost; without one (a dry run) they are only checked.
+    TableConverter(const TableSpec& spec, TableData& data, std::optional<PasswordCost> passwordCost,
+                   std::vector<std::string>& notes);
 
     // Finds every column of the table among the header's; false with the message when one is missing.
     bool header(const std::vector<std::string>& columns, std::string& error);
@@ -36,7 +40,7 @@ public:
 private:
     const TableSpec& m_spec;
     TableData& m_data;
-    bool m_hashPasswords;
+    std::optional<PasswordCost> m_passwordCost;
     std::vector<std::string>& m_notes;
     std::vector<long> m_flattened;
     std::vector<int> m_sourceColumn;

@@ -1,6 +1,9 @@
 #include "store/users.h"
 
 #include <algorithm>
+#include <map>
+#include <mutex>
+#include <utility>
 
 #include <sodium.h>
 
@@ -14,6 +17,10 @@ namespace vendrox {
 namespace {
 
 constexpr std::string_view kHashPrefix = "$argon2id$";
+
+static_assert(kPasswordCost.operations == crypto_pwhash_OPSLIMIT_INTERACTIVE &&
+                  kPasswordCost.memoryBytes == crypto_pwhash_MEMLIMIT_INTERACTIVE,
+              "the program hashes passwords at libsodium's interactive limits");
 
 bool sodiumReady()
 {
@@ -111,8 +118,8 @@ bool acceptableCredential(const std::string& text)
 bool HashCostAcceptable(const std::string& stored)
 {
     // Memory in KiB as the hash records it; what HashPassword writes, times four.
-    constexpr long long kMaxMemoryKiB = 4LL * crypto_pwhash_MEMLIMIT_INTERACTIVE / 1024;
-    constexpr long long kMaxTime = 4LL * crypto_pwhash_OPSLIMIT_INTERACTIVE;
+    constexpr long long kMaxMemoryKiB = 4LL * static_cast<long long>(kPasswordCost.memoryBytes) / 1024;
+    constexpr long long kMaxTime = 4LL * static_cast<long long>(kPasswordCost.operations);
     constexpr long long kMaxLanes = 4;
     const long long memory = hashParameter(stored, "m");
     const long long time = hashParameter(stored, "t");
@@ -125,40 +132,40 @@ bool IsHashedPassword(const std::string& stored)
     return std::string_view(stored).starts_with(kHashPrefix);
 }
 
-bool HashPassword(const std::string& password, std::string& stored)
+bool HashPassword(const std::string& password, std::string& stored, PasswordCost cost)
 {
     if (!sodiumReady())
         return false;
     char out[crypto_pwhash_STRBYTES];
-    if (crypto_pwhash_str(out, password.data(), password.size(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
-                          crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0)
+    if (crypto_pwhash_str(out, password.data(), password.size(), cost.operations, cost.memoryBytes) != 0)
         return false;
     stored = out;
     return true;
 }
 
-const std::string& UnknownUserHash()
+const std::string& UnknownUserHash(PasswordCost cost)
 {
-    static const std::string hash = [] {
+    // One hash per cost; a program uses one cost only. The map's elements stay where they are once made.
+    static std::mutex mutex;
+    static std::map<std::pair<unsigned long long, size_t>, std::string> hashes;
+    const std::lock_guard lock(mutex);
+    const auto [it, made] = hashes.try_emplace({cost.operations, cost.memoryBytes});
+    if (made && sodiumReady()) {
         unsigned char secret[32];
-        std::string stored;
-        if (sodiumReady()) {
-            randombytes_buf(secret, sizeof secret);
-            HashPassword(std::string(reinterpret_cast<const char*>(secret), sizeof secret), stored);
-            sodium_memzero(secret, sizeof secret);
-        }
-        return stored;
-    }();
-    return hash;
+        randombytes_buf(secret, sizeof secret);
+        HashPassword(std::string(reinterpret_cast<const char*>(secret), sizeof secret), it->second, cost);
+        sodium_memzero(secret, sizeof secret);
+    }
+    return it->second;
 }
 
 namespace {
 
 // Verifies password against the hash of no user, for as long as a real verification takes; the answer is never
 // used. A refusal then takes as long whether the name exists or not, so the time tells nothing about the names.
-void spendVerificationTime(const std::string& password)
+void spendVerificationTime(const std::string& password, PasswordCost cost)
 {
-    const std::string& hash = UnknownUserHash();
+    const std::string& hash = UnknownUserHash(cost);
     if (hash.empty())
         return;
     [[maybe_unused]] const int never = crypto_pwhash_str_verify(hash.c_str(), password.data(), password.size());
@@ -166,19 +173,19 @@ void spendVerificationTime(const std::string& password)
 
 } // namespace
 
-int CheckUserPassword(Database& db, const std::string& user, const std::string& password)
+int CheckUserPassword(Database& db, const std::string& user, const std::string& password, PasswordCost cost)
 {
-    UnknownUserHash(); // made before the first check, so that the first refusal takes no longer than the others
+    UnknownUserHash(cost); // made before the first check, so that the first refusal takes no longer than the others
     std::string stored;
     WipeOnExit wipeStored(stored); // an older plain entry is the password itself
     int result = kUserDatabaseError;
     if (!readStoredPassword(db, user, stored, result)) {
         if (result == kUserUnknown)
-            spendVerificationTime(password);
+            spendVerificationTime(password, cost);
         return result;
     }
     if (stored.empty()) {
-        spendVerificationTime(password);
+        spendVerificationTime(password, cost);
         return kUserWrongPassword;
     }
 
@@ -202,13 +209,13 @@ int CheckUserPassword(Database& db, const std::string& user, const std::string& 
 
     // An older plain entry.
     if (!sameText(stored, password)) {
-        spendVerificationTime(password);
+        spendVerificationTime(password, cost);
         return kUserWrongPassword;
     }
     // Accepted: from now on it is kept only in hashed form. The row is rewritten only if it still holds the plain
     // value; a failure here leaves the plain entry for the next time and does not refuse the user.
     std::string hashed;
-    if (HashPassword(password, hashed)) {
+    if (HashPassword(password, hashed, cost)) {
         Statement stmt(db);
         stmt.setQuiet(true);
         if (stmt.prepare("UPDATE SEC SET PASSWORD = ? WHERE USERID = ? AND PASSWORD = ?") &&
@@ -219,10 +226,11 @@ int CheckUserPassword(Database& db, const std::string& user, const std::string& 
     return kUserAccepted;
 }
 
-int ChangeUserPassword(Database& db, const std::string& user, const std::string& newPassword, AccessAction logged)
+int ChangeUserPassword(Database& db, const std::string& user, const std::string& newPassword, AccessAction logged,
+                       PasswordCost cost)
 {
     std::string hashed;
-    if (!HashPassword(newPassword, hashed)) {
+    if (!HashPassword(newPassword, hashed, cost)) {
         db.messenger().show(kProgramCaption, "Passordet kunne ikke lagres (libsodium).", MessageIcon::Error,
                             MessageButtons::Ok);
         return 0;
@@ -249,7 +257,7 @@ bool UserExists(Database& db, const std::string& user, bool* databaseError)
     return found;
 }
 
-bool AddUser(Database& db, const std::string& user, const std::string& password)
+bool AddUser(Database& db, const std::string& user, const std::string& password, PasswordCost cost)
 {
     bool databaseError = false;
     if (UserExists(db, user, &databaseError)) {
@@ -260,7 +268,7 @@ bool AddUser(Database& db, const std::string& user, const std::string& password)
     if (databaseError)
         return false;
     std::string hashed;
-    if (!HashPassword(password, hashed)) {
+    if (!HashPassword(password, hashed, cost)) {
         db.messenger().show(kProgramCaption, "Passordet kunne ikke lagres (libsodium).", MessageIcon::Error,
                             MessageButtons::Ok);
         return false;

@@ -1,6 +1,7 @@
 // The users who may open the program (table SEC) and their passwords.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -8,6 +9,17 @@
 #include "store/database.h"
 
 namespace vendrox {
+
+// The work Argon2id does for one password: passes over its memory, and the memory in bytes.
+struct PasswordCost
+{
+    unsigned long long operations = 0;
+    size_t memoryBytes = 0;
+    bool operator==(const PasswordCost&) const = default;
+};
+// What the program hashes every password with, and verifies a refusal without a stored hash at: libsodium's
+// interactive limits (2 passes over 64 MiB). Every function below takes it unless given another cost.
+inline constexpr PasswordCost kPasswordCost{2, size_t{64} * 1024 * 1024};
 
 // Results of CheckUserPassword.
 inline constexpr int kUserDatabaseError = 0;
@@ -25,19 +37,21 @@ bool acceptableCredential(const std::string& text);
 // never matches; a hash of excessive cost is refused with a message (kUserDatabaseError). Returns kUserAccepted,
 // kUserWrongPassword, kUserUnknown or kUserDatabaseError (already shown).
 // A refusal takes as long as a verification of a stored hash also for a name that does not exist (the password is
-// then verified against UnknownUserHash()), so that the time taken does not tell which names exist.
-int CheckUserPassword(Database& db, const std::string& user, const std::string& password);
-// The hash, made once per process like HashPassword's with a random password nobody knows, that the password typed
-// for an unknown name is verified against; empty when hashing failed.
-const std::string& UnknownUserHash();
-// Stores newPassword (hashed) as the password of user, with its row of the access log (logged: the user's own change
-// or the administration's) in the same transaction. 1 on success; 0 when the database failed or there is no such
-// user (both shown through the messenger).
+// then verified against UnknownUserHash(cost)), so that the time taken does not tell which names exist. An accepted
+// plain entry is hashed at cost.
+int CheckUserPassword(Database& db, const std::string& user, const std::string& password,
+                      PasswordCost cost = kPasswordCost);
+// The hash, made once per process and cost like HashPassword's with a random password nobody knows, that the
+// password typed for an unknown name is verified against; empty when hashing failed.
+const std::string& UnknownUserHash(PasswordCost cost = kPasswordCost);
+// Stores newPassword (hashed at cost) as the password of user, with its row of the access log (logged: the user's
+// own change or the administration's) in the same transaction. 1 on success; 0 when the database failed or there is
+// no such user (both shown through the messenger).
 int ChangeUserPassword(Database& db, const std::string& user, const std::string& newPassword,
-                       AccessAction logged = AccessAction::PasswordChanged);
+                       AccessAction logged = AccessAction::PasswordChanged, PasswordCost cost = kPasswordCost);
 
-// The stored form of a password: Argon2id with a random salt. False only when hashing failed (out of memory).
-bool HashPassword(const std::string& password, std::string& stored);
+// The stored form of a password: Argon2id at cost with a random salt. False only when hashing failed (out of memory).
+bool HashPassword(const std::string& password, std::string& stored, PasswordCost cost = kPasswordCost);
 // Whether a stored value is in the hashed form.
 bool IsHashedPassword(const std::string& stored);
 
@@ -63,9 +77,9 @@ bool HashCostAcceptable(const std::string& stored);
 // For the administration tool.
 // Whether user exists; false on a database error too (then shown).
 bool UserExists(Database& db, const std::string& user, bool* databaseError = nullptr);
-// Adds user with password (hashed), logged in the same transaction. False on a database error or when the user
-// exists (shown).
-bool AddUser(Database& db, const std::string& user, const std::string& password);
+// Adds user with password (hashed at cost), logged in the same transaction. False on a database error or when the
+// user exists (shown).
+bool AddUser(Database& db, const std::string& user, const std::string& password, PasswordCost cost = kPasswordCost);
 // Removes user, logged in the same transaction. False on a database error or when there is no such user (shown).
 bool RemoveUser(Database& db, const std::string& user);
 // Every user name, sorted.

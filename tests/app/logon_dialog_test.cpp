@@ -22,7 +22,7 @@ class LogonDialogTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(AddUser(db, "kari", "Hemmelig"));
+        ASSERT_TRUE(AddUser(db, "kari", "Hemmelig", testing::kCheapPasswordCost));
         dialog = std::make_unique<LogonDialog>(db, messenger);
         dialog->setClock([this] { return now; });
         dialog->show();
@@ -257,7 +257,7 @@ TEST_F(LogonDialogTest, CancelInCheckModeClosesWithoutAccepting)
 
 TEST_F(LogonDialogTest, ApostrophesInNameAndPassword)
 {
-    ASSERT_TRUE(AddUser(db, "o'neil", "a'b'c"));
+    ASSERT_TRUE(AddUser(db, "o'neil", "a'b'c", testing::kCheapPasswordCost));
     fill("o'neil", "a' OR '1");
     dialog->okButton()->click();
     expectOnlyMessage(182);
@@ -273,7 +273,7 @@ TEST_F(LogonDialogTest, OldPlainPasswordIsAcceptedAndThenStoredHashed)
     dialog->okButton()->click();
     EXPECT_EQ(dialog->result(), QDialog::Accepted);
     EXPECT_TRUE(IsHashedPassword(storedPassword("ola")));
-    EXPECT_EQ(CheckUserPassword(db, "ola", "Sol123"), kUserAccepted);
+    EXPECT_EQ(CheckUserPassword(db, "ola", "Sol123", testing::kCheapPasswordCost), kUserAccepted);
 }
 
 TEST_F(LogonDialogTest, ChangingThePassword)
@@ -412,7 +412,7 @@ TEST_F(LogonDialogTest, RefusalsAfterTheThirdWaitAGrowingTimeShownOnTheDialog)
 TEST(RunLogonDialog, ReturnsWhetherAPasswordWasAccepted)
 {
     testing::TestDatabase fixture;
-    ASSERT_TRUE(AddUser(fixture.db(), "kari", "Hemmelig"));
+    ASSERT_TRUE(AddUser(fixture.db(), "kari", "Hemmelig", testing::kCheapPasswordCost));
     for (bool accept : {true, false}) {
         QTimer::singleShot(0, [accept] {
             auto* dialog = qobject_cast<LogonDialog*>(QApplication::activeModalWidget());

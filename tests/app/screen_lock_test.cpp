@@ -20,6 +20,7 @@
 #include "store/settings.h"
 #include "store/users.h"
 #include "support/clock.h"
+#include "support/test_database.h"
 
 namespace vendrox::testing {
 namespace {
@@ -74,8 +75,8 @@ protected:
             ASSERT_TRUE(db.OpenDatabase(
                 ConnectionSettings::forSqliteFile(QDir(dir.path()).filePath("Vendrox.db").toStdString())));
             ASSERT_TRUE(EnsureAccessLog(db));
-            ASSERT_TRUE(AddUser(db, "kari", "Hemmelig"));
-            ASSERT_TRUE(AddUser(db, "per", "Passord1"));
+            ASSERT_TRUE(AddUser(db, "kari", "Hemmelig", testing::kCheapPasswordCost));
+            ASSERT_TRUE(AddUser(db, "per", "Passord1", testing::kCheapPasswordCost));
         }
         ProgramOptions o = options();
         o.logon = [this](Database& db, Messenger&, QWidget*) {

@@ -93,8 +93,8 @@ void makePractice(const std::string& path)
     TestRecord gone;
     ASSERT_TRUE(store.loadTest(5, gone));
     ASSERT_TRUE(store.deleteTest(gone));
-    ASSERT_TRUE(AddUser(db, "anne", "hemmelig"));
-    ASSERT_TRUE(AddUser(db, "bjørn", "passord"));
+    ASSERT_TRUE(AddUser(db, "anne", "hemmelig", testing::kCheapPasswordCost));
+    ASSERT_TRUE(AddUser(db, "bjørn", "passord", testing::kCheapPasswordCost));
     ASSERT_TRUE(WriteAccessLog(db, AccessAction::TestOpened, 3, "åpnet"));
 }
 
@@ -201,8 +201,8 @@ TEST_F(DbImportTest, BringsTheWholeDatabaseOverAndLeavesTheSourceAsItWas)
     }
     ASSERT_TRUE(to.DoReadNameID());
     EXPECT_EQ(to.idCounter(), kTests + 1); // the deleted test's number is never given again
-    EXPECT_EQ(CheckUserPassword(target, "bjørn", "passord"), kUserAccepted);
-    EXPECT_EQ(CheckUserPassword(target, "anne", "feil"), kUserWrongPassword);
+    EXPECT_EQ(CheckUserPassword(target, "bjørn", "passord", testing::kCheapPasswordCost), kUserAccepted);
+    EXPECT_EQ(CheckUserPassword(target, "anne", "feil", testing::kCheapPasswordCost), kUserWrongPassword);
     EXPECT_TRUE(hasDemoNorms(target));
     // The log as it was, rows and all, and when it was made.
     EXPECT_EQ(readDatabaseInfo(target, kInfoAccessLogMade), readDatabaseInfo(source, kInfoAccessLogMade));

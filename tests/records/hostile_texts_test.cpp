@@ -66,9 +66,11 @@ TEST(HostileTextsTest, TravelUnchangedThroughStoreListExportReportAndLogon)
 
         // Logon: the name is the user's, exactly, and the other tables are still there.
         const std::string password = std::string("pw ") + text;
-        ASSERT_TRUE(AddUser(fixture.db(), text, password)) << text;
-        EXPECT_EQ(CheckUserPassword(fixture.db(), text, password), kUserAccepted) << text;
-        EXPECT_EQ(CheckUserPassword(fixture.db(), std::string(text) + " ", password), kUserUnknown) << text;
+        ASSERT_TRUE(AddUser(fixture.db(), text, password, testing::kCheapPasswordCost)) << text;
+        EXPECT_EQ(CheckUserPassword(fixture.db(), text, password, testing::kCheapPasswordCost), kUserAccepted) << text;
+        EXPECT_EQ(CheckUserPassword(fixture.db(), std::string(text) + " ", password, testing::kCheapPasswordCost),
+                  kUserUnknown)
+            << text;
     }
     std::vector<std::string> users;
     ASSERT_TRUE(ListUsers(fixture.db(), users));

@@ -35,6 +35,7 @@ protected:
         options.targetDatabase = fixture.settings();
         options.toolsFolder = kStandIns;
         options.dryRun = dryRun;
+        options.passwordCost = testing::kCheapPasswordCost; // the program's own is proven on a SQLite file
         return ImportMdb(options, messenger, report);
     }
 
@@ -70,7 +71,7 @@ TEST_F(MdbImportIntoDatabase, BringsThePracticeIntoTheSettingsDatabase)
     EXPECT_EQ(second.personal.ADRESS, "Storgata 1 0155 Oslo");
     ASSERT_TRUE(store.DoReadNameID());
     EXPECT_EQ(store.idCounter(), 3);
-    EXPECT_EQ(CheckUserPassword(db, "anne", "hemmelig"), kUserAccepted);
+    EXPECT_EQ(CheckUserPassword(db, "anne", "hemmelig", testing::kCheapPasswordCost), kUserAccepted);
     EXPECT_FALSE(readDatabaseInfo(db, kInfoAccessLogMade).empty());
 
     // Once there, the tables are never imported over.

@@ -24,6 +24,7 @@
 #include "store/schema.h"
 #include "store/test_store.h"
 #include "store/users.h"
+#include "support/test_database.h"
 
 namespace vendrox {
 namespace {
@@ -70,13 +71,17 @@ public:
         writeFile(table(name), readFile(table(name)) + line);
     }
 
-    bool import(RecordingMessenger& messenger, MdbImportReport& report, bool dryRun = false) const
+    // The old file's plain passwords are hashed at Argon2id's lowest cost, but for an import at the program's own.
+    bool import(RecordingMessenger& messenger, MdbImportReport& report, bool dryRun = false,
+                bool programCost = false) const
     {
         MdbImportOptions options;
         options.sourcePath = mdb();
         options.targetPath = target();
         options.toolsFolder = kStandIns;
         options.dryRun = dryRun;
+        if (!programCost)
+            options.passwordCost = testing::kCheapPasswordCost;
         return ImportMdb(options, messenger, report);
     }
 
@@ -117,7 +122,7 @@ TEST(MdbImport, BringsEveryTableRowByRow)
     Practice practice;
     RecordingMessenger messenger;
     MdbImportReport report;
-    ASSERT_TRUE(practice.import(messenger, report)) << testing::PrintToString(messenger.texts());
+    ASSERT_TRUE(practice.import(messenger, report, false, true)) << ::testing::PrintToString(messenger.texts());
     EXPECT_TRUE(messenger.empty());
 
     struct stat info
@@ -238,13 +243,14 @@ TEST(MdbImport, BringsEveryTableRowByRow)
         std::string stored;
         ASSERT_TRUE(stmt.getText(1, stored));
         EXPECT_TRUE(IsHashedPassword(stored));
+        EXPECT_NE(stored.find("$m=65536,t=2,p=1$"), std::string::npos) << stored; // the program's own cost
         ++hashed;
     }
     EXPECT_EQ(hashed, 2);
-    EXPECT_EQ(CheckUserPassword(db, "anne", "hemmelig"), kUserAccepted);
-    EXPECT_EQ(CheckUserPassword(db, "anne", "Hemmelig"), kUserWrongPassword);
-    EXPECT_EQ(CheckUserPassword(db, "bjørn", "o'Har \"42\""), kUserAccepted);
-    EXPECT_EQ(CheckUserPassword(db, "tom", ""), kUserWrongPassword);
+    EXPECT_EQ(CheckUserPassword(db, "anne", "hemmelig", testing::kCheapPasswordCost), kUserAccepted);
+    EXPECT_EQ(CheckUserPassword(db, "anne", "Hemmelig", testing::kCheapPasswordCost), kUserWrongPassword);
+    EXPECT_EQ(CheckUserPassword(db, "bjørn", "o'Har \"42\"", testing::kCheapPasswordCost), kUserAccepted);
+    EXPECT_EQ(CheckUserPassword(db, "tom", "", testing::kCheapPasswordCost), kUserWrongPassword);
 }
 
 // Every kind of row that cannot be converted stops the import, names the table, the row and the reason, and leaves
@@ -310,7 +316,7 @@ TEST(MdbImport, RefusesEachBadRowKind)
         RecordingMessenger messenger;
         MdbImportReport report;
         EXPECT_FALSE(practice.import(messenger, report));
-        ASSERT_EQ(messenger.messages().size(), 1u) << testing::PrintToString(messenger.texts());
+        ASSERT_EQ(messenger.messages().size(), 1u) << ::testing::PrintToString(messenger.texts());
         const std::string text = messenger.messages()[0].text;
         std::stringstream parts(c.expected);
         for (std::string part; std::getline(parts, part, '|');)
@@ -321,7 +327,7 @@ TEST(MdbImport, RefusesEachBadRowKind)
         }
         // Nothing from the file reaches the terminal as a control character.
         EXPECT_TRUE(std::none_of(text.begin(), text.end(), [](char ch) { return ch >= 0 && ch < 0x20; })) << text;
-        EXPECT_TRUE(practice.newFiles().empty()) << testing::PrintToString(practice.newFiles());
+        EXPECT_TRUE(practice.newFiles().empty()) << ::testing::PrintToString(practice.newFiles());
     }
 }
 
@@ -363,12 +369,12 @@ TEST(MdbImport, RefusesWhatIsNotTheOldProgramsFile)
         RecordingMessenger messenger;
         MdbImportReport report;
         EXPECT_FALSE(practice.import(messenger, report));
-        ASSERT_EQ(messenger.messages().size(), 1u) << testing::PrintToString(messenger.texts());
+        ASSERT_EQ(messenger.messages().size(), 1u) << ::testing::PrintToString(messenger.texts());
         const std::string text = messenger.messages()[0].text;
         for (const std::string& part : c.expected)
             EXPECT_NE(text.find(part), std::string::npos) << "'" << part << "' not in: " << text;
         EXPECT_TRUE(std::none_of(text.begin(), text.end(), [](char ch) { return ch >= 0 && ch < 0x20; })) << text;
-        EXPECT_TRUE(practice.newFiles().empty()) << testing::PrintToString(practice.newFiles());
+        EXPECT_TRUE(practice.newFiles().empty()) << ::testing::PrintToString(practice.newFiles());
     }
 }
 
@@ -379,7 +385,7 @@ TEST(MdbImport, NamesFromTheFileAreEscaped)
     practice.replace("NAMEID", "RECNO,IDNOW\n1,3", "RECNO,IDNOW,\x1b[2JX\n1,3,0");
     RecordingMessenger messenger;
     MdbImportReport report;
-    ASSERT_TRUE(practice.import(messenger, report, true)) << testing::PrintToString(messenger.texts());
+    ASSERT_TRUE(practice.import(messenger, report, true)) << ::testing::PrintToString(messenger.texts());
     EXPECT_TRUE(hasNote(report, "NAMEID.\\x1b[2JX finnes ikke"));
     for (const std::string& note : report.notes)
         EXPECT_EQ(note.find('\x1b'), std::string::npos) << note;
@@ -409,15 +415,16 @@ TEST(MdbImport, StopsPastItsLimits)
         options.sourcePath = practice.mdb();
         options.targetPath = practice.target();
         options.toolsFolder = kStandIns;
+        options.passwordCost = testing::kCheapPasswordCost;
         c.set(options.limits, practice);
         RecordingMessenger messenger;
         MdbImportReport report;
         EXPECT_FALSE(ImportMdb(options, messenger, report));
-        ASSERT_EQ(messenger.messages().size(), 1u) << testing::PrintToString(messenger.texts());
+        ASSERT_EQ(messenger.messages().size(), 1u) << ::testing::PrintToString(messenger.texts());
         std::stringstream parts(c.expected);
         for (std::string part; std::getline(parts, part, '|');)
             EXPECT_NE(messenger.messages()[0].text.find(part), std::string::npos) << messenger.messages()[0].text;
-        EXPECT_TRUE(practice.newFiles().empty()) << testing::PrintToString(practice.newFiles());
+        EXPECT_TRUE(practice.newFiles().empty()) << ::testing::PrintToString(practice.newFiles());
     }
 }
 
@@ -441,11 +448,11 @@ TEST(MdbImport, SignalRemovesTheTemporaryFile)
             if (!writing)
                 QThread::msleep(25);
         }
-        ASSERT_TRUE(writing) << testing::PrintToString(practice.newFiles());
+        ASSERT_TRUE(writing) << ::testing::PrintToString(practice.newFiles());
         ::kill(static_cast<pid_t>(process.processId()), signal);
         ASSERT_TRUE(process.waitForFinished(30000));
         EXPECT_EQ(process.exitStatus(), QProcess::CrashExit);
-        EXPECT_TRUE(practice.newFiles().empty()) << testing::PrintToString(practice.newFiles());
+        EXPECT_TRUE(practice.newFiles().empty()) << ::testing::PrintToString(practice.newFiles());
     }
 }
 
@@ -508,7 +515,7 @@ TEST(MdbImport, WithoutNormsTheTestsStillCome)
         }());
     RecordingMessenger messenger;
     MdbImportReport report;
-    ASSERT_TRUE(practice.import(messenger, report)) << testing::PrintToString(messenger.texts());
+    ASSERT_TRUE(practice.import(messenger, report)) << ::testing::PrintToString(messenger.texts());
     EXPECT_FALSE(report.hasNorms);
     EXPECT_TRUE(hasNote(report, "ingen normer"));
     EXPECT_TRUE(hasNote(report, "IDNOW"));

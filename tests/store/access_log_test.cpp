@@ -67,7 +67,7 @@ TEST_F(AccessLogTest, EachActionLeavesExactlyItsRow)
     Database& db = fixture.db();
     TestRecord first = sampleTest("Ola Nordmann");
     ASSERT_TRUE(store.storeNewTest(first));
-    ASSERT_TRUE(AddUser(db, "per", "per-sitt"));
+    ASSERT_TRUE(AddUser(db, "per", "per-sitt", testing::kCheapPasswordCost));
 
     struct Case
     {
@@ -86,10 +86,20 @@ TEST_F(AccessLogTest, EachActionLeavesExactlyItsRow)
          "store", 2, ""},
         {"update", [&] { return store.updateTest(first); }, "update", 1, ""},
         {"delete", [&] { return store.deleteTest(first); }, "delete", 1, ""},
-        {"own password", [&] { return ChangeUserPassword(db, "per", "nytt-pass") == 1; }, "password-change", 0, "per"},
-        {"password set", [&] { return ChangeUserPassword(db, "per", "igjen", AccessAction::UserPasswordSet) == 1; },
+        {"own password",
+         [&] {
+             return ChangeUserPassword(db, "per", "nytt-pass", AccessAction::PasswordChanged,
+                                       testing::kCheapPasswordCost) == 1;
+         },
+         "password-change", 0, "per"},
+        {"password set",
+         [&] {
+             return ChangeUserPassword(db, "per", "igjen", AccessAction::UserPasswordSet,
+                                       testing::kCheapPasswordCost) == 1;
+         },
          "user-passwd", 0, "per"},
-        {"user added", [&] { return AddUser(db, "liv", "livs-pass"); }, "user-add", 0, "liv"},
+        {"user added", [&] { return AddUser(db, "liv", "livs-pass", testing::kCheapPasswordCost); }, "user-add", 0,
+         "liv"},
         {"user removed", [&] { return RemoveUser(db, "liv"); }, "user-remove", 0, "liv"},
         {"written directly", [&] { return WriteAccessLog(db, AccessAction::TestOpened, 2); }, "open", 2, ""},
     };
@@ -123,7 +133,7 @@ TEST_F(AccessLogTest, ALogRowThatCannotBeWrittenUndoesTheAction)
     Database& db = fixture.db();
     TestRecord stored = sampleTest("Ola Nordmann");
     ASSERT_TRUE(store.storeNewTest(stored));
-    ASSERT_TRUE(AddUser(db, "per", "per-sitt"));
+    ASSERT_TRUE(AddUser(db, "per", "per-sitt", testing::kCheapPasswordCost));
     refuseLogRows();
     fixture.messenger().clear();
 
@@ -139,8 +149,12 @@ TEST_F(AccessLogTest, ALogRowThatCannotBeWrittenUndoesTheAction)
         {"store", [&] { return store.storeNewTest(fresh); }},
         {"update", [&] { return store.updateTest(changed); }},
         {"delete", [&] { return store.deleteTest(stored); }},
-        {"password", [&] { return ChangeUserPassword(db, "per", "nytt-pass") == 1; }},
-        {"add user", [&] { return AddUser(db, "liv", "livs-pass"); }},
+        {"password",
+         [&] {
+             return ChangeUserPassword(db, "per", "nytt-pass", AccessAction::PasswordChanged,
+                                       testing::kCheapPasswordCost) == 1;
+         }},
+        {"add user", [&] { return AddUser(db, "liv", "livs-pass", testing::kCheapPasswordCost); }},
         {"remove user", [&] { return RemoveUser(db, "per"); }},
     };
     for (const Case& c : cases) {
@@ -158,8 +172,8 @@ TEST_F(AccessLogTest, ALogRowThatCannotBeWrittenUndoesTheAction)
     ASSERT_TRUE(store.DoReadPD(stored.personal.ID, person));
     EXPECT_EQ(person.NAMN, "Ola Nordmann");
     EXPECT_EQ(fresh.personal.ID, 0);
-    EXPECT_EQ(CheckUserPassword(db, "per", "per-sitt"), kUserAccepted);
-    EXPECT_EQ(CheckUserPassword(db, "liv", "livs-pass"), kUserUnknown);
+    EXPECT_EQ(CheckUserPassword(db, "per", "per-sitt", testing::kCheapPasswordCost), kUserAccepted);
+    EXPECT_EQ(CheckUserPassword(db, "liv", "livs-pass", testing::kCheapPasswordCost), kUserUnknown);
 }
 
 TEST_F(AccessLogTest, AFailingStoreLeavesNeitherTestNorRow)

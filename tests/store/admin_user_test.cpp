@@ -17,6 +17,10 @@
 namespace vendrox {
 namespace {
 
+// The users a test adds in-process, and the hash a check of an unknown name is verified against in the test's own
+// process, are at Argon2id's lowest cost; vendrox-admin hashes at its own, which AddListChangeRemove proves.
+using testing::kCheapPasswordCost;
+
 struct AdminRun
 {
     int exitCode = -1;
@@ -49,16 +53,29 @@ protected:
         return run;
     }
 
+    std::string storedPassword(const std::string& user)
+    {
+        Statement stmt(fixture.db());
+        std::string value;
+        EXPECT_TRUE(stmt.prepare("SELECT PASSWORD FROM SEC WHERE USERID = ?") && stmt.bindText(1, user) &&
+                    stmt.execute() && stmt.fetch() == FetchResult::Row && stmt.getText(1, value));
+        return value;
+    }
+
     testing::TestDatabase fixture;
 };
+
+// The cost part of a hash vendrox-admin writes: its own, libsodium's interactive limits.
+constexpr const char* kProgramCost = "$m=65536,t=2,p=1$";
 
 TEST_F(AdminUserTest, AddListChangeRemove)
 {
     AdminRun run = admin({"user", "add", "kari", "--password-stdin"}, "Hemmelig\n");
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(CheckUserPassword(fixture.db(), "kari", "Hemmelig"), kUserAccepted);
+    EXPECT_NE(storedPassword("kari").find(kProgramCost), std::string::npos) << storedPassword("kari");
+    EXPECT_EQ(CheckUserPassword(fixture.db(), "kari", "Hemmelig", kCheapPasswordCost), kUserAccepted);
     ASSERT_EQ(admin({"user", "add", "o'neil", "--password-stdin"}, "abc\r\n").exitCode, 0);
-    EXPECT_EQ(CheckUserPassword(fixture.db(), "o'neil", "abc"), kUserAccepted);
+    EXPECT_EQ(CheckUserPassword(fixture.db(), "o'neil", "abc", kCheapPasswordCost), kUserAccepted);
 
     run = admin({"user", "list"});
     EXPECT_EQ(run.exitCode, 0);
@@ -67,16 +84,17 @@ TEST_F(AdminUserTest, AddListChangeRemove)
     // A user is added once.
     run = admin({"user", "add", "kari", "--password-stdin"}, "Annet\n");
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_EQ(CheckUserPassword(fixture.db(), "kari", "Hemmelig"), kUserAccepted);
+    EXPECT_EQ(CheckUserPassword(fixture.db(), "kari", "Hemmelig", kCheapPasswordCost), kUserAccepted);
 
     run = admin({"user", "passwd", "kari", "--password-stdin"}, "Nytt'1\n");
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(CheckUserPassword(fixture.db(), "kari", "Nytt'1"), kUserAccepted);
-    EXPECT_EQ(CheckUserPassword(fixture.db(), "kari", "Hemmelig"), kUserWrongPassword);
+    EXPECT_NE(storedPassword("kari").find(kProgramCost), std::string::npos) << storedPassword("kari");
+    EXPECT_EQ(CheckUserPassword(fixture.db(), "kari", "Nytt'1", kCheapPasswordCost), kUserAccepted);
+    EXPECT_EQ(CheckUserPassword(fixture.db(), "kari", "Hemmelig", kCheapPasswordCost), kUserWrongPassword);
     EXPECT_EQ(admin({"user", "passwd", "nobody", "--password-stdin"}, "Nytt'1\n").exitCode, 1);
 
     EXPECT_EQ(admin({"user", "remove", "kari"}).exitCode, 0);
-    EXPECT_EQ(CheckUserPassword(fixture.db(), "kari", "Nytt'1"), kUserUnknown);
+    EXPECT_EQ(CheckUserPassword(fixture.db(), "kari", "Nytt'1", kCheapPasswordCost), kUserUnknown);
     EXPECT_EQ(admin({"user", "remove", "kari"}).exitCode, 1);
     EXPECT_EQ(admin({"user", "list"}).out, "o'neil\n");
 }
@@ -109,7 +127,7 @@ TEST_F(AdminUserTest, RefusesWhatTheLogonDialogWouldRefuse)
     EXPECT_EQ(admin({"user", "list"}).out, "");
     // Names of ten characters, with Norwegian letters, are fine.
     EXPECT_EQ(admin({"user", "add", "åseøæå1234", "--password-stdin"}, "øæå\n").exitCode, 0);
-    EXPECT_EQ(CheckUserPassword(fixture.db(), "åseøæå1234", "øæå"), kUserAccepted);
+    EXPECT_EQ(CheckUserPassword(fixture.db(), "åseøæå1234", "øæå", kCheapPasswordCost), kUserAccepted);
 }
 
 // init and demo without FILE work on the database the settings name: on a server, the tables go into it.
@@ -200,8 +218,8 @@ TEST_F(AdminUserTest, OnASqliteFileOfAnotherUserThePasswordChangeNeedsTheOldOne)
         GTEST_SKIP() << "about a SQLite file's owner; the server's roles are tested on the program's role";
     if (::geteuid() != 0)
         GTEST_SKIP() << "giving the database file to another user needs root";
-    ASSERT_TRUE(AddUser(fixture.db(), "kari", "Hemmelig"));
-    ASSERT_TRUE(AddUser(fixture.db(), "per", "Hemmelig"));
+    ASSERT_TRUE(AddUser(fixture.db(), "kari", "Hemmelig", kCheapPasswordCost));
+    ASSERT_TRUE(AddUser(fixture.db(), "per", "Hemmelig", kCheapPasswordCost));
     const std::string file = fixture.path();
     struct stat owner
     {
@@ -240,14 +258,14 @@ TEST_F(AdminUserTest, OnASqliteFileOfAnotherUserThePasswordChangeNeedsTheOldOne)
             EXPECT_EQ(run.err, c.message);
         }
     }
-    EXPECT_EQ(CheckUserPassword(fixture.db(), "kari", "Nytt'1"), kUserAccepted);
-    EXPECT_EQ(CheckUserPassword(fixture.db(), "per", "Hemmelig"), kUserAccepted);
+    EXPECT_EQ(CheckUserPassword(fixture.db(), "kari", "Nytt'1", kCheapPasswordCost), kUserAccepted);
+    EXPECT_EQ(CheckUserPassword(fixture.db(), "per", "Hemmelig", kCheapPasswordCost), kUserAccepted);
     EXPECT_FALSE(UserExists(fixture.db(), "mallory"));
     ASSERT_EQ(::chown(file.c_str(), owner.st_uid, owner.st_gid), 0);
 
     // Its owner sets a password without the old one.
     EXPECT_EQ(admin({"user", "passwd", "kari", "--password-stdin"}, "Hemmelig\n").exitCode, 0);
-    EXPECT_EQ(CheckUserPassword(fixture.db(), "kari", "Hemmelig"), kUserAccepted);
+    EXPECT_EQ(CheckUserPassword(fixture.db(), "kari", "Hemmelig", kCheapPasswordCost), kUserAccepted);
 }
 
 // On the server, the role the workstations connect as (given its rights by vendrox-admin grant) adds and removes no
@@ -257,8 +275,8 @@ TEST_F(AdminUserTest, TheProgramsRoleCannotAddUsersOrResetAnothersPassword)
 {
     if (!testing::onPostgres())
         GTEST_SKIP() << "the server's roles: PostgreSQL only (a SQLite file's owner is tested on its own)";
-    ASSERT_TRUE(AddUser(fixture.db(), "kari", "Hemmelig"));
-    ASSERT_TRUE(AddUser(fixture.db(), "per", "Hemmelig"));
+    ASSERT_TRUE(AddUser(fixture.db(), "kari", "Hemmelig", kCheapPasswordCost));
+    ASSERT_TRUE(AddUser(fixture.db(), "per", "Hemmelig", kCheapPasswordCost));
     const std::string role = "vt_users_" + std::to_string(::getpid());
     fixture.exec("DROP ROLE IF EXISTS " + role);
     fixture.exec("CREATE ROLE " + role + " LOGIN");
@@ -299,8 +317,8 @@ TEST_F(AdminUserTest, TheProgramsRoleCannotAddUsersOrResetAnothersPassword)
         EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
     }
     EXPECT_FALSE(UserExists(fixture.db(), "mallory"));
-    EXPECT_EQ(CheckUserPassword(fixture.db(), "per", "Hemmelig"), kUserAccepted);
-    EXPECT_EQ(CheckUserPassword(fixture.db(), "kari", "Nytt'1"), kUserAccepted);
+    EXPECT_EQ(CheckUserPassword(fixture.db(), "per", "Hemmelig", kCheapPasswordCost), kUserAccepted);
+    EXPECT_EQ(CheckUserPassword(fixture.db(), "kari", "Nytt'1", kCheapPasswordCost), kUserAccepted);
     fixture.exec("DROP OWNED BY " + role);
     fixture.exec("DROP ROLE " + role);
 }

@@ -114,7 +114,7 @@ TEST(LogProtection, GrantedRoleDoesEverythingTheProgramDoesAndCannotTouchTheLog)
     if (!testing::onPostgres())
         GTEST_SKIP() << "PostgreSQL only";
     testing::TestDatabase fixture;
-    ASSERT_TRUE(AddUser(fixture.db(), "kari", "Hemmelig"));
+    ASSERT_TRUE(AddUser(fixture.db(), "kari", "Hemmelig", testing::kCheapPasswordCost));
     ASSERT_TRUE(WriteAccessLog(fixture.db(), AccessAction::UserAdded, 0, "kari"));
     // The cluster's own role owns everything: the check says so.
     EXPECT_TRUE(accessLogUnprotected(fixture.db()));
@@ -145,9 +145,9 @@ TEST(LogProtection, GrantedRoleDoesEverythingTheProgramDoesAndCannotTouchTheLog)
     EXPECT_FALSE(hasDemoNorms(db));
     CachedNormSource norms(db);
     EXPECT_TRUE(norms.load());
-    EXPECT_EQ(CheckUserPassword(db, "kari", "Hemmelig"), kUserAccepted);
-    EXPECT_EQ(ChangeUserPassword(db, "kari", "Nytt1", AccessAction::PasswordChanged), 1);
-    EXPECT_EQ(CheckUserPassword(db, "kari", "Nytt1"), kUserAccepted);
+    EXPECT_EQ(CheckUserPassword(db, "kari", "Hemmelig", testing::kCheapPasswordCost), kUserAccepted);
+    EXPECT_EQ(ChangeUserPassword(db, "kari", "Nytt1", AccessAction::PasswordChanged, testing::kCheapPasswordCost), 1);
+    EXPECT_EQ(CheckUserPassword(db, "kari", "Nytt1", testing::kCheapPasswordCost), kUserAccepted);
     TestStore store(db);
     TestRecord record;
     record.personal.NAMN = "Rolle Prøve";

@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QFile>
 
+#include <sodium.h>
+
 #include <atomic>
 #include <cstdlib>
 #include <unistd.h>
@@ -13,6 +15,9 @@
 #include "store/schema.h"
 
 namespace vendrox::testing {
+
+static_assert(kCheapPasswordCost.operations == crypto_pwhash_OPSLIMIT_MIN &&
+              kCheapPasswordCost.memoryBytes == crypto_pwhash_MEMLIMIT_MIN);
 
 namespace {
 

@@ -11,9 +11,15 @@
 #include <QTemporaryDir>
 
 #include "store/database.h"
+#include "store/users.h"
 #include "support/messenger.h"
 
 namespace vendrox::testing {
+
+// Argon2id's lowest limits (one pass over 8 KiB), for the users a test adds in-process to check something other than
+// the key derivation. A stored hash records its cost, so checking such a user's password is as cheap, also for the
+// programs the test starts; what the programs themselves hash is never made cheaper.
+inline constexpr PasswordCost kCheapPasswordCost{1, 8192};
 
 enum class TestBackend
 {
