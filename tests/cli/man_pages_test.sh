@@ -25,10 +25,18 @@ for name in "${!programs[@]}"; do
     program=${programs[$name]}
     accepted=$("$program" --help | options)
     if [ "$name" = vendrox-admin ]; then
-        for command in $("$program" --help | commands); do
-            sub=$("$program" "$command" --help | commands)
-            for word in ${sub:-""}; do
-                full="$command${word:+ $word}"
+        # Each command's help is asked for once (the main help names "user" on a line per subcommand); a command
+        # without subcommands takes the options of that help, one with them the options of each subcommand's.
+        for command in $("$program" --help | commands | sort -u); do
+            help=$("$program" "$command" --help)
+            sub=$(commands <<<"$help" | sort -u)
+            if [ -z "$sub" ]; then
+                grep -qF "*$command*" "$page" || fail "$name: the command '$command' is not in $page"
+                accepted+=$'\n'$(options <<<"$help")
+                continue
+            fi
+            for word in $sub; do
+                full="$command $word"
                 grep -qF "*$full*" "$page" || fail "$name: the command '$full' is not in $page"
                 accepted+=$'\n'$("$program" $full --help | options)
             done
