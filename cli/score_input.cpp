@@ -1,5 +1,6 @@
 #include "cli/score_input.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <limits>
@@ -208,6 +209,7 @@ std::vector<std::string_view> splitFields(std::string_view line)
     if (!line.empty() && line.back() == '\r')
         line.remove_suffix(1);
     std::vector<std::string_view> fields;
+    fields.reserve(static_cast<size_t>(std::count(line.begin(), line.end(), '\t')) + 1); // one allocation per row
     size_t start = 0;
     for (;;) {
         const size_t tab = line.find('\t', start);

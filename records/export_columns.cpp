@@ -174,12 +174,21 @@ void appendInt(std::string& line, int32_t value)
     line.push_back('\t');
 }
 
+// As "%-4d-%02d-%02d" writes the date, without printf's cost (a line has two dates).
 void appendDate(std::string& line, const Date& date)
 {
     char buffer[32];
-    int n = std::snprintf(buffer, sizeof buffer, "%-4d-%02d-%02d", date.year, date.month, date.day);
-    line.append(buffer, static_cast<size_t>(n));
-    line.push_back('\t');
+    char* end = std::to_chars(buffer, buffer + 8, static_cast<int>(date.year)).ptr;
+    while (end < buffer + 4)
+        *end++ = ' '; // at least four characters, blanks after the number
+    for (const int part : {static_cast<int>(date.month), static_cast<int>(date.day)}) {
+        *end++ = '-';
+        if (part < 10)
+            *end++ = '0'; // at least two digits (month and day are never negative)
+        end = std::to_chars(end, end + 8, part).ptr;
+    }
+    *end++ = '\t';
+    line.append(buffer, static_cast<size_t>(end - buffer));
 }
 
 void appendPrimaryPercentile(std::string& line, float perc)

@@ -164,8 +164,8 @@ TEST(ExportColumnsTest, TheFirstSelectedPersonTextBeyondCodePage1252)
     EXPECT_FALSE(fitsCodePage1252("\xC3"));
 }
 
-// Whole numbers and percentile ranks are written exactly as printf's "%d" and "%0.1f" write them (the rounding of
-// the exact value included).
+// Whole numbers, percentile ranks and dates are written exactly as printf's "%d", "%0.1f" and "%-4d-%02d-%02d"
+// write them (the rounding of the exact value included).
 TEST(ExportColumnsTest, NumbersAsPrintfWritesThem)
 {
     const int32_t ids[] = {0, 7, -99, 10, 999999, 2147483647, -2147483647 - 1};
@@ -187,6 +187,22 @@ TEST(ExportColumnsTest, NumbersAsPrintfWritesThem)
         appendExportRecord(line, record, allExportEntries());
         std::snprintf(expected, sizeof expected, "%0.1f", static_cast<double>(perc));
         EXPECT_EQ(splitTabs(line)[18], expected) << perc;
+    }
+    // Dates as "%-4d-%02d-%02d": every width of year (a sign too), and months and days of one to five digits.
+    const int16_t years[] = {2004, 1950, 999, 7, 0, -5, -999, 10000, 32767, -32768};
+    const uint16_t parts[] = {1, 9, 10, 12, 31, 0, 99, 100, 65535};
+    for (const int16_t year : years) {
+        for (const uint16_t part : parts) {
+            record.personal.TESTDATE = Date{year, part, 15};
+            record.personal.BORNDATE = Date{year, 6, part};
+            std::string line;
+            appendExportRecord(line, record, allExportEntries());
+            const std::vector<std::string> fields = splitTabs(line);
+            std::snprintf(expected, sizeof expected, "%-4d-%02d-%02d", year, part, 15);
+            EXPECT_EQ(fields[9], expected);
+            std::snprintf(expected, sizeof expected, "%-4d-%02d-%02d", year, 6, part);
+            EXPECT_EQ(fields[10], expected);
+        }
     }
 }
 
