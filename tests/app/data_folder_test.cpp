@@ -102,7 +102,7 @@ TEST_F(DataFolderTest, FirstStartOffersTheCommandsThatCreateADatabase)
     }
     QDir::setCurrent(savedCurrent);
     EXPECT_FALSE(logonRan);
-    ASSERT_EQ(messenger.messages().size(), 1u) << testing::PrintToString(messenger.texts());
+    ASSERT_EQ(messenger.messages().size(), 1u) << ::testing::PrintToString(messenger.texts());
     const std::string text = messenger.messages()[0].text;
     EXPECT_NE(text.find("vendrox-admin import-mdb Vendrox.mdb ~/Vendrox/Vendrox.db"), std::string::npos) << text;
     EXPECT_NE(text.find("vendrox-admin init ~/Vendrox/Vendrox.db"), std::string::npos) << text;
