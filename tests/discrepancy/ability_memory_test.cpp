@@ -5,24 +5,14 @@
 
 #include "discrepancy/ability_memory.h"
 #include "discrepancy/row_text.h"
+#include "missing_index.h"
 #include "store/norms.h"
 #include "support/test_database.h"
 
 namespace vendrox {
 namespace {
 
-enum Index
-{
-    OAM,
-    OVM,
-    OM,
-    FAM,
-    FVM,
-    FAI,
-    GM,
-    AM
-};
-constexpr int32_t kNone = MissingScore; // the index has no score
+using discrepancy_test::kNone;
 
 // Predicted score of a B1 row: IQ - 10 + 2 * column (OAM 0 ... AM 7), keys 90 to 110.
 int32_t b1Prediction(int32_t iq, int index)

@@ -5,22 +5,12 @@
 
 #include "discrepancy/index_discrepancy.h"
 #include "discrepancy/row_text.h"
+#include "missing_index.h"
 
 namespace vendrox {
 namespace {
 
-enum Index
-{
-    OAM,
-    OVM,
-    OM,
-    FAM,
-    FVM,
-    FAI,
-    GM,
-    AM
-};
-constexpr int32_t kNone = MissingScore; // the index has no score
+using discrepancy_test::kNone;
 
 TestRecord recordWith(const std::array<int32_t, 8>& scores, int32_t ageGroup)
 {

@@ -17,6 +17,7 @@
 #include "support/test_database.h"
 
 using namespace vendrox;
+using vendrox::test::advanceOf;
 using vendrox::test::RecordedText;
 using vendrox::test::RecordingPaintDevice;
 
@@ -102,12 +103,6 @@ std::vector<int> rowTops(const RecordingPaintDevice& device, int headingEnd)
             tops.push_back(t.top());
     }
     return tops;
-}
-
-int advanceOf(const RecordedText& text, const QPaintDevice* device)
-{
-    const QFontMetrics metrics(text.font, device);
-    return metrics.height() + std::max(0, metrics.leading()) + 2;
 }
 
 } // namespace

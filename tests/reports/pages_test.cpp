@@ -19,6 +19,7 @@
 namespace vendrox {
 namespace {
 
+using test::advanceOf;
 using test::RecordedLine;
 using test::RecordedText;
 using test::RecordingPaintDevice;
@@ -149,13 +150,6 @@ Drawn drawPage(PageFunction page, const ReportSnapshot& snapshot, int top, bool 
     painter.setPen(pen);
     drawn.y = page(painter, snapshot, top, kLeft, printMode ? kPrintRight : kScreenRight, printMode);
     return drawn;
-}
-
-// The advance of one line of a recorded text's font.
-int advanceOf(const RecordedText& t, const QPaintDevice* device)
-{
-    const QFontMetrics metrics(t.font, device);
-    return metrics.height() + std::max(0, metrics.leading()) + 2;
 }
 
 class PagesTest : public ::testing::Test

@@ -1,5 +1,9 @@
 #include "recording_paint_device.h"
 
+#include <QFontMetrics>
+
+#include <algorithm>
+
 namespace vendrox::test {
 
 RecordingPaintDevice::RecordingPaintDevice(QSize size, int dpi) : TextRecordingDevice(size, dpi) {}
@@ -73,6 +77,12 @@ std::vector<RecordedLine> RecordingPaintDevice::rules() const
             found.push_back(l);
     }
     return found;
+}
+
+int advanceOf(const RecordedText& text, const QPaintDevice* device)
+{
+    const QFontMetrics metrics(text.font, device);
+    return metrics.height() + std::max(0, metrics.leading()) + 2;
 }
 
 } // namespace vendrox::test

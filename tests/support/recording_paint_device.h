@@ -56,4 +56,7 @@ protected:
     void recordPixmap() override;
 };
 
+// The advance from one line of a recorded text to the next in the same font, as the pages step it.
+int advanceOf(const RecordedText& text, const QPaintDevice* device);
+
 } // namespace vendrox::test
