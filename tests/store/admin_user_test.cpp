@@ -13,6 +13,7 @@
 #include "store/test_store.h"
 #include "store/users.h"
 #include "support/test_database.h"
+#include "support/test_files.h"
 
 namespace vendrox {
 namespace {
@@ -21,12 +22,7 @@ namespace {
 // process, are at Argon2id's lowest cost; vendrox-admin hashes at its own, which AddListChangeRemove proves.
 using testing::kCheapPasswordCost;
 
-struct AdminRun
-{
-    int exitCode = -1;
-    std::string out;
-    std::string err;
-};
+using AdminRun = testing::ToolRun;
 
 class AdminUserTest : public ::testing::Test
 {

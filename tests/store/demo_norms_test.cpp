@@ -19,15 +19,12 @@
 #include "store/demo_norms.h"
 #include "store/norms.h"
 #include "store/schema.h"
+#include "support/test_files.h"
 
 namespace vendrox {
 namespace {
 
-std::string readFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using testing::readFile;
 
 // Every measure key with its raw score range, worked out by hand from the entry fields' ranges.
 const std::map<std::string, RawScoreRange> kExpectedRanges = {

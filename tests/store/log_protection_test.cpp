@@ -16,16 +16,12 @@
 #include "store/test_store.h"
 #include "store/users.h"
 #include "support/test_database.h"
+#include "support/test_files.h"
 
 namespace vendrox {
 namespace {
 
-struct AdminRun
-{
-    int exitCode = -1;
-    std::string out;
-    std::string err;
-};
+using AdminRun = testing::ToolRun;
 
 AdminRun admin(const testing::TestDatabase& fixture, const QStringList& args,
                const QProcessEnvironment* environment = nullptr)

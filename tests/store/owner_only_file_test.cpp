@@ -14,6 +14,7 @@
 #include "store/owner_only_file.h"
 #include "store/schema.h"
 #include "support/messenger.h"
+#include "support/test_files.h"
 
 namespace vendrox {
 namespace {
@@ -27,11 +28,7 @@ mode_t modeOf(const std::string& path)
     return info.st_mode & 07777;
 }
 
-std::string readFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using testing::readFile;
 
 // Sets the process umask for the scope of a test.
 class ScopedUmask
