@@ -11,19 +11,20 @@
 #include "store/test_store.h"
 #include "store/users.h"
 #include "support/test_database.h"
+#include "mdb_fixture.h"
 
 namespace vendrox {
 namespace {
 
-const std::string kFixture = std::string(VENDROX_TEST_DATA_DIR) + "/mdb";
-const std::string kStandIns = std::string(VENDROX_TEST_DATA_DIR) + "/mdbtools";
+using testing::kMdbFixture;
+using testing::kMdbStandIns;
 
 class MdbImportIntoDatabase : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        std::filesystem::copy(kFixture, m_dir.path().toStdString(), std::filesystem::copy_options::recursive);
+        std::filesystem::copy(kMdbFixture, m_dir.path().toStdString(), std::filesystem::copy_options::recursive);
         dropProgramTables(fixture.db()); // an empty database, as the administrator made it
         ASSERT_FALSE(holdsProgramTables(fixture.db()));
     }
@@ -33,7 +34,7 @@ protected:
         MdbImportOptions options;
         options.sourcePath = m_dir.path().toStdString() + "/practice.mdb";
         options.targetDatabase = fixture.settings();
-        options.toolsFolder = kStandIns;
+        options.toolsFolder = kMdbStandIns;
         options.dryRun = dryRun;
         options.passwordCost = testing::kCheapPasswordCost; // the program's own is proven on a SQLite file
         return ImportMdb(options, messenger, report);

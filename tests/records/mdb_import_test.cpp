@@ -25,12 +25,13 @@
 #include "store/test_store.h"
 #include "store/users.h"
 #include "support/test_database.h"
+#include "mdb_fixture.h"
 
 namespace vendrox {
 namespace {
 
-const std::string kFixture = std::string(VENDROX_TEST_DATA_DIR) + "/mdb";
-const std::string kStandIns = std::string(VENDROX_TEST_DATA_DIR) + "/mdbtools";
+using testing::kMdbFixture;
+using testing::kMdbStandIns;
 
 std::string readFile(const std::string& path)
 {
@@ -50,7 +51,7 @@ void writeFile(const std::string& path, const std::string& text)
 class Practice
 {
 public:
-    Practice() { std::filesystem::copy(kFixture, folder(), std::filesystem::copy_options::recursive); }
+    Practice() { std::filesystem::copy(kMdbFixture, folder(), std::filesystem::copy_options::recursive); }
     std::string folder() const { return m_dir.path().toStdString(); }
     std::string mdb() const { return folder() + "/practice.mdb"; }
     std::string table(const std::string& name) const { return folder() + "/practice/" + name + ".csv"; }
@@ -78,7 +79,7 @@ public:
         MdbImportOptions options;
         options.sourcePath = mdb();
         options.targetPath = target();
-        options.toolsFolder = kStandIns;
+        options.toolsFolder = kMdbStandIns;
         options.dryRun = dryRun;
         if (!programCost)
             options.passwordCost = testing::kCheapPasswordCost;
@@ -414,7 +415,7 @@ TEST(MdbImport, StopsPastItsLimits)
         MdbImportOptions options;
         options.sourcePath = practice.mdb();
         options.targetPath = practice.target();
-        options.toolsFolder = kStandIns;
+        options.toolsFolder = kMdbStandIns;
         options.passwordCost = testing::kCheapPasswordCost;
         c.set(options.limits, practice);
         RecordingMessenger messenger;
@@ -437,7 +438,7 @@ TEST(MdbImport, SignalRemovesTheTemporaryFile)
         writeFile(practice.folder() + "/practice/TESTDATA.hold", "");
         QProcess process;
         process.start(QStringLiteral(VENDROX_ADMIN_PATH),
-                      {QStringLiteral("import-mdb"), QStringLiteral("--mdbtools"), QString::fromStdString(kStandIns),
+                      {QStringLiteral("import-mdb"), QStringLiteral("--mdbtools"), QString::fromStdString(kMdbStandIns),
                        QString::fromStdString(practice.mdb()), QString::fromStdString(practice.target())});
         ASSERT_TRUE(process.waitForStarted());
         // The export of TESTDATA waits: by then the earlier tables are being written into the temporary file.
@@ -556,7 +557,7 @@ TEST(MdbImport, CommandPrintsCountsSideBySide)
     Practice practice;
     QProcess process;
     process.start(QStringLiteral(VENDROX_ADMIN_PATH),
-                  {QStringLiteral("import-mdb"), QStringLiteral("--mdbtools"), QString::fromStdString(kStandIns),
+                  {QStringLiteral("import-mdb"), QStringLiteral("--mdbtools"), QString::fromStdString(kMdbStandIns),
                    QString::fromStdString(practice.mdb()), QString::fromStdString(practice.target())});
     ASSERT_TRUE(process.waitForFinished(60000));
     const std::string out = process.readAllStandardOutput().toStdString();
@@ -566,7 +567,7 @@ TEST(MdbImport, CommandPrintsCountsSideBySide)
 
     // A second run finds the target there and leaves it.
     process.start(QStringLiteral(VENDROX_ADMIN_PATH),
-                  {QStringLiteral("import-mdb"), QStringLiteral("--mdbtools"), QString::fromStdString(kStandIns),
+                  {QStringLiteral("import-mdb"), QStringLiteral("--mdbtools"), QString::fromStdString(kMdbStandIns),
                    QString::fromStdString(practice.mdb()), QString::fromStdString(practice.target())});
     ASSERT_TRUE(process.waitForFinished(60000));
     EXPECT_EQ(process.exitCode(), 1);
