@@ -23,6 +23,7 @@
 #include "records/encrypted_backup.h"
 #include "store/access_log.h"
 #include "support/string_ids.h"
+#include "support/access_log_rows.h"
 
 namespace vendrox::testing {
 namespace {
@@ -565,16 +566,6 @@ TEST_F(EarlierTestsTest, AServerDatabaseIsLeftToTheServersOwnBackup)
     key(Qt::Key_S, Qt::AltModifier);
     EXPECT_TRUE(chooser->requests.empty());
     EXPECT_EQ(takeMessages(), std::vector<std::string>{loadStdString(StrBackupOnServer)});
-}
-
-std::vector<AccessLogRow> logRows(Database& db)
-{
-    std::vector<AccessLogRow> rows;
-    EXPECT_TRUE(ReadAccessLog(db, {}, [&rows](const AccessLogRow& row) {
-        rows.push_back(row);
-        return true;
-    }));
-    return rows;
 }
 
 TEST_F(EarlierTestsTest, OpeningAndDeletingAreLoggedAndAnUnloggedOpeningShowsNothing)

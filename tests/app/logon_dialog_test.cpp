@@ -13,6 +13,7 @@
 #include "store/access_log.h"
 #include "store/users.h"
 #include "support/test_database.h"
+#include "support/access_log_rows.h"
 
 namespace vendrox {
 namespace {
@@ -429,15 +430,7 @@ TEST(RunLogonDialog, ReturnsWhetherAPasswordWasAccepted)
     }
 }
 
-std::vector<AccessLogRow> logRows(Database& db)
-{
-    std::vector<AccessLogRow> rows;
-    EXPECT_TRUE(ReadAccessLog(db, {}, [&rows](const AccessLogRow& row) {
-        rows.push_back(row);
-        return true;
-    }));
-    return rows;
-}
+using testing::logRows;
 
 TEST_F(LogonDialogTest, EveryAttemptIsLoggedUnderTheNameTypedNeverWithThePassword)
 {
@@ -488,12 +481,3 @@ TEST_F(LogonDialogTest, ALogonThatCannotBeLoggedIsNotAccepted)
 
 } // namespace
 } // namespace vendrox
-
-int main(int argc, char** argv)
-{
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

@@ -21,6 +21,7 @@
 #include "store/users.h"
 #include "support/clock.h"
 #include "support/test_database.h"
+#include "support/access_log_rows.h"
 
 namespace vendrox::testing {
 namespace {
@@ -48,16 +49,6 @@ private:
     QTemporaryDir m_home;
     QByteArray m_saved;
 };
-
-std::vector<AccessLogRow> logRows(Database& db)
-{
-    std::vector<AccessLogRow> rows;
-    EXPECT_TRUE(ReadAccessLog(db, {}, [&rows](const AccessLogRow& row) {
-        rows.push_back(row);
-        return true;
-    }));
-    return rows;
-}
 
 class ScreenLockTest : public ProgramTest
 {
