@@ -16,7 +16,7 @@
 namespace vendrox {
 namespace {
 
-struct AdminRun
+struct BackupRun
 {
     int exitCode = -1;
     std::string err;
@@ -37,7 +37,7 @@ protected:
     }
 
     // Runs vendrox-admin in the folder work with a configuration folder of its own.
-    AdminRun admin(const QStringList& args, const QByteArray& input = {})
+    BackupRun admin(const QStringList& args, const QByteArray& input = {})
     {
         QProcess process;
         process.setWorkingDirectory(work.path());
@@ -49,7 +49,7 @@ protected:
         process.write(input);
         process.closeWriteChannel();
         EXPECT_TRUE(process.waitForFinished(60000));
-        AdminRun run;
+        BackupRun run;
         run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
         run.err = process.readAllStandardError().toStdString();
         // A passphrase never appears in anything the tool writes.
@@ -74,7 +74,7 @@ protected:
 TEST_F(AdminBackupTest, CopiesTheOpenDatabaseAndChecksTheCopy)
 {
     const QString copy = target("nightly.db");
-    const AdminRun run = admin(withDb({QStringLiteral("backup"), copy}));
+    const BackupRun run = admin(withDb({QStringLiteral("backup"), copy}));
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(integrityCheck(copy.toStdString()), "ok");
     struct stat info
@@ -100,7 +100,7 @@ TEST_F(AdminBackupTest, AnExistingTargetIsReplacedOnlyWithForce)
         ASSERT_TRUE(old.open(QIODevice::WriteOnly));
         old.write("yesterday");
     }
-    AdminRun run = admin(withDb({QStringLiteral("backup"), copy}));
+    BackupRun run = admin(withDb({QStringLiteral("backup"), copy}));
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_NE(run.err.find("--force"), std::string::npos);
     EXPECT_EQ(QFileInfo(copy).size(), 9);
@@ -125,7 +125,7 @@ TEST_F(AdminBackupTest, RefusesTheDatabaseItselfAMissingSourceAndBadArguments)
         {withDb({QStringLiteral("backup"), target("a.db"), QStringLiteral("--overwrite")}), 2},
     };
     for (const Case& c : cases) {
-        const AdminRun run = admin(c.args);
+        const BackupRun run = admin(c.args);
         EXPECT_EQ(run.exitCode, c.exitCode) << c.args.join(QLatin1Char(' ')).toStdString() << ": " << run.err;
         EXPECT_FALSE(run.err.empty());
     }
@@ -137,7 +137,7 @@ TEST_F(AdminBackupTest, WithoutDbTheSettingsDatabaseIsCopied)
 {
     // No settings file: the database of the working folder.
     ASSERT_TRUE(QFile::copy(QString::fromStdString(fixture.path()), target("Vendrox.db")));
-    AdminRun run = admin({QStringLiteral("backup"), QStringLiteral("copy.db")});
+    BackupRun run = admin({QStringLiteral("backup"), QStringLiteral("copy.db")});
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(integrityCheck(target("copy.db").toStdString()), "ok");
 
@@ -157,7 +157,7 @@ TEST_F(AdminBackupTest, AnEncryptedCopyRestoresIntoANewDatabaseAndIsLogged)
 {
     const QByteArray passphrase = "riktig hest batteri stift\n";
     const QString sealed = target("nightly.db.vxenc");
-    AdminRun run = admin(withDb({"backup", sealed, "--encrypt", "--passphrase-stdin"}), passphrase);
+    BackupRun run = admin(withDb({"backup", sealed, "--encrypt", "--passphrase-stdin"}), passphrase);
     ASSERT_EQ(run.exitCode, 0) << run.err;
 
     // Refused with a message and nothing written: a wrong passphrase, an existing target, a plain database.
@@ -215,7 +215,7 @@ TEST_F(AdminBackupTest, APassphraseIsNeverTakenFromTheCommandLineNorTooShort)
         {withDb({"backup", target("a.db.vxenc"), "--encrypt"}), "riktig hest batteri stift\n", 1}, // no terminal
     };
     for (const Case& c : cases) {
-        const AdminRun run = admin(c.args, c.input);
+        const BackupRun run = admin(c.args, c.input);
         EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
         EXPECT_FALSE(run.err.empty());
     }

@@ -20,7 +20,7 @@ using testing::RunResult;
 using testing::splitFields;
 using testing::splitLines;
 
-const std::string kHeader =
+const std::string kDiscrepancyHeader =
     "NID\tANALYSIS\tROW\tLABEL\tFIRST\tSECOND\tPREDICTED\tACTUAL\tDIFFERENCE\tCRITICAL\tSIGNIFICANCE\tFREQUENCY\t";
 
 // The index score column of primary index i in the plain score output.
@@ -181,7 +181,7 @@ TEST_F(ScoreDiscrepanciesCliTest, WritesThePresentRowsOfBothAnalysesAsTheAnalyse
         const std::vector<std::string> lines = splitLines(r.out, "\n");
         const std::vector<std::vector<std::string>> expected = expectedLines(records, c.options);
         ASSERT_EQ(lines.size(), expected.size() + 1);
-        EXPECT_EQ(lines[0], kHeader);
+        EXPECT_EQ(lines[0], kDiscrepancyHeader);
         for (size_t i = 0; i < expected.size(); ++i)
             EXPECT_EQ(splitFields(lines[i + 1]), expected[i]) << "line " << i + 2;
     }
@@ -209,7 +209,7 @@ TEST_F(ScoreDiscrepanciesCliTest, WritesCodePage1252WithCrlfByDefault)
     EXPECT_EQ(r.exitCode, 0) << r.err;
     const std::vector<std::string> lines = splitLines(r.out, "\r\n");
     ASSERT_GT(lines.size(), 1u);
-    EXPECT_EQ(lines[0], kHeader);
+    EXPECT_EQ(lines[0], kDiscrepancyHeader);
 }
 
 TEST_F(ScoreDiscrepanciesCliTest, AFailedLookupIsNotASuccess)
