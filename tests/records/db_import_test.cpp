@@ -25,6 +25,7 @@
 #include "store/test_store.h"
 #include "store/users.h"
 #include "support/test_database.h"
+#include "support/access_log_rows.h"
 
 namespace vendrox {
 namespace {
@@ -98,15 +99,7 @@ void makePractice(const std::string& path)
     ASSERT_TRUE(WriteAccessLog(db, AccessAction::TestOpened, 3, "åpnet"));
 }
 
-std::vector<AccessLogRow> logOf(Database& db)
-{
-    std::vector<AccessLogRow> rows;
-    EXPECT_TRUE(ReadAccessLog(db, {}, [&](const AccessLogRow& row) {
-        rows.push_back(row);
-        return true;
-    }));
-    return rows;
-}
+using testing::logRows;
 
 std::string rowsText(const std::vector<AccessLogRow>& rows)
 {
@@ -206,9 +199,9 @@ TEST_F(DbImportTest, BringsTheWholeDatabaseOverAndLeavesTheSourceAsItWas)
     EXPECT_TRUE(hasDemoNorms(target));
     // The log as it was, rows and all, and when it was made.
     EXPECT_EQ(readDatabaseInfo(target, kInfoAccessLogMade), readDatabaseInfo(source, kInfoAccessLogMade));
-    const std::vector<AccessLogRow> log = logOf(source);
+    const std::vector<AccessLogRow> log = logRows(source);
     EXPECT_GE(log.size(), 3u);
-    EXPECT_EQ(rowsText(logOf(target)), rowsText(log));
+    EXPECT_EQ(rowsText(logRows(target)), rowsText(log));
 
     // Once there, nothing is imported over it.
     EXPECT_FALSE(import(messenger, report));

@@ -11,21 +11,14 @@
 #include "store/users.h"
 #include "support/clock.h"
 #include "support/test_database.h"
+#include "support/access_log_rows.h"
 
 namespace vendrox {
 namespace {
 
 using testing::TestDatabase;
 
-std::vector<AccessLogRow> allRows(Database& db, const AccessLogFilter& filter = {})
-{
-    std::vector<AccessLogRow> rows;
-    EXPECT_TRUE(ReadAccessLog(db, filter, [&rows](const AccessLogRow& row) {
-        rows.push_back(row);
-        return true;
-    }));
-    return rows;
-}
+using testing::logRows;
 
 int32_t count(Database& db, const std::string& sql)
 {
@@ -108,9 +101,9 @@ TEST_F(AccessLogTest, EachActionLeavesExactlyItsRow)
         SCOPED_TRACE(c.what);
         const std::string time = "2024-03-14T09:05:" + std::to_string(second++) + ".123456Z";
         Clock::setFixedUtcNow(time);
-        const size_t before = allRows(db).size();
+        const size_t before = logRows(db).size();
         ASSERT_TRUE(c.act());
-        const std::vector<AccessLogRow> rows = allRows(db);
+        const std::vector<AccessLogRow> rows = logRows(db);
         ASSERT_EQ(rows.size(), before + 1);
         const AccessLogRow& row = rows.back();
         EXPECT_EQ(row.time, time);
@@ -122,8 +115,8 @@ TEST_F(AccessLogTest, EachActionLeavesExactlyItsRow)
         EXPECT_EQ(row.detail, c.detail);
     }
     // Deleting a test kept its earlier rows; no row holds a name or a password.
-    EXPECT_EQ(allRows(db, AccessLogFilter{1, {}, {}, {}}).size(), 3u);
-    for (const AccessLogRow& row : allRows(db))
+    EXPECT_EQ(logRows(db, AccessLogFilter{1, {}, {}, {}}).size(), 3u);
+    for (const AccessLogRow& row : logRows(db))
         for (const char* secret : {"Nordmann", "Hansen", "per-sitt", "nytt-pass", "livs-pass", "igjen"})
             EXPECT_EQ(row.detail.find(secret), std::string::npos);
 }
@@ -197,12 +190,12 @@ TEST_F(AccessLogTest, AnOlderDatabaseGainsTheTableAndKeepsItsData)
     EXPECT_TRUE(EnsureAccessLog(db));
     EXPECT_TRUE(EnsureAccessLog(db)); // a second start finds it there
     EXPECT_TRUE(fixture.messenger().empty());
-    EXPECT_TRUE(allRows(db).empty());
+    EXPECT_TRUE(logRows(db).empty());
     TestRecord read;
     ASSERT_TRUE(store.loadTest(record.personal.ID, read));
     EXPECT_EQ(read.personal.NAMN, "Ola Nordmann");
     ASSERT_TRUE(store.updateTest(read));
-    EXPECT_EQ(allRows(db).size(), 1u);
+    EXPECT_EQ(logRows(db).size(), 1u);
     // From now on the database has had a log.
     EXPECT_EQ(readDatabaseInfo(db, kInfoAccessLogMade), "2024-03-14T09:05:07.123456Z");
 }
@@ -243,7 +236,7 @@ TEST_F(AccessLogTest, RowsReadBackByPersonUserAndTime)
     }
     auto times = [&db](const AccessLogFilter& filter) {
         std::vector<std::string> out;
-        for (const AccessLogRow& row : allRows(db, filter))
+        for (const AccessLogRow& row : logRows(db, filter))
             out.push_back(row.time.substr(0, 13));
         return out;
     };
@@ -253,7 +246,7 @@ TEST_F(AccessLogTest, RowsReadBackByPersonUserAndTime)
     EXPECT_EQ(times({0, "per", {}, {}}), (V{"2024-03-14T00"}));
     EXPECT_EQ(times({0, {}, "2024-03-14", "2024-03-15"}), (V{"2024-03-14T00", "2024-03-14T12"}));
     EXPECT_EQ(times({7, "kari", "2024-03-14", {}}), (V{"2024-03-15T00"}));
-    EXPECT_EQ(allRows(db, {0, {}, "2024-03-15", {}}).back().person, 0);
+    EXPECT_EQ(logRows(db, {0, {}, "2024-03-15", {}}).back().person, 0);
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-// Every row of the access log, oldest first, as the program reads them.
+// The rows of the access log that a filter keeps (every row without one), oldest first, as the program reads them.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -10,10 +10,10 @@
 
 namespace vendrox::testing {
 
-inline std::vector<AccessLogRow> logRows(Database& db)
+inline std::vector<AccessLogRow> logRows(Database& db, const AccessLogFilter& filter = {})
 {
     std::vector<AccessLogRow> rows;
-    EXPECT_TRUE(ReadAccessLog(db, {}, [&rows](const AccessLogRow& row) {
+    EXPECT_TRUE(ReadAccessLog(db, filter, [&rows](const AccessLogRow& row) {
         rows.push_back(row);
         return true;
     }));
